@@ -31,7 +31,9 @@ services_start() {
   mkdir -p "$VISTEL_SERVICE_ROOT"
 
   if ! _vistel_cups_running; then
-    _vistel_sudo /usr/sbin/cupsd -f &
+    # Started directly (not through a function) so that $! is cupsd itself, or
+    # sudo, which passes our SIGTERM on.
+    if [[ $(id -u) -eq 0 ]]; then /usr/sbin/cupsd -f & else sudo /usr/sbin/cupsd -f & fi
     VISTEL_SERVICES_PIDS+=($!)
     for _ in $(seq 1 100); do _vistel_cups_running && break; sleep 0.1; done
   fi
