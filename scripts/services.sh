@@ -55,7 +55,8 @@ services_start() {
   while ! /usr/bin/python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1',$port))" 2>/dev/null; do
     port=$((port + 1))
   done
-  mkdir -p "$VISTEL_SERVICE_ROOT/maildir"
+  # The sink makes new/, cur/ and tmp/ only for a folder it creates itself.
+  mkdir -p "$VISTEL_SERVICE_ROOT"/maildir/{new,cur,tmp}
   /usr/bin/python3 -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$VISTEL_SERVICE_ROOT/maildir" &
   VISTEL_SERVICES_PIDS+=($!)
   for _ in $(seq 1 50); do
