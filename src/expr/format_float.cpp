@@ -315,10 +315,12 @@ std::string FormatFloat(std::string_view mask, double value, const ExprLocale& l
     if (!s.scientific && ToDecimal(magnitude).exponent > kMaxIntegerDigits) return FormatGeneral(value, locale);
     Parts p = Layout(s, magnitude);
     if (p.zero && value != 0) {
-        // Rounded to zero: the zero section if there is one, and no minus.
+        // Rounded to zero: the zero section if there is one, else the
+        // positive one, and no minus.
         addMinus = false;
-        if (!zero.empty()) {
-            s = ParseSection(zero);
+        const std::string_view instead = !zero.empty() ? zero : positive;
+        if (instead.data() != chosen.data()) {
+            s = ParseSection(instead);
             p = Layout(s, 0.0);
         }
     }

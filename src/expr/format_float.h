@@ -14,9 +14,11 @@
 // or "..." is copied literally, and any other character is copied as it is.
 // An empty negative or zero section falls back to the positive one, which
 // then shows a leading "-" for negative values; a value that rounds to zero
-// uses the zero section. An empty mask, a value with more than 18 integer
-// digits, infinity and NaN use the general format. Digits are rounded
-// half away from zero on the 15-digit decimal form of the value.
+// uses the zero section, or the positive one when there is none. Digits of a
+// section without placeholders follow its text. An empty mask, a value with
+// more than 18 integer digits, infinity and NaN use the general format.
+// Digits are rounded half away from zero on the 15-digit decimal form of the
+// value.
 
 #include <string>
 #include <string_view>
