@@ -3,7 +3,7 @@
 // controls.
 //
 // General format: the shortest text with up to 15 significant digits; plain
-// notation for decimal exponents from -5 to 14, otherwise d.dddE[-]x.
+// notation for decimal exponents from -4 to 14, otherwise d.dddE[-]x.
 //
 // Masks: up to three sections separated by ';' (positive; negative; zero).
 // In a section: '0' a digit that is always shown, '#' a digit shown when
