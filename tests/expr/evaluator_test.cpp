@@ -68,6 +68,8 @@ TEST_F(EvaluatorTest, GrammarAndOperators) {
         {"FALSE Or TRUE", "BOOLEAN True"},
         {"1.5 or 1", "ERROR"},
         {"(1<2) and (2<3)", "BOOLEAN True"},
+        {"1 and -1", "INTEGER 1"},
+        {"not -1", "INTEGER 1"},
         // Kinds and errors.
         {"'ab'+'cd'", "STRING abcd"},
         {"1+'a'", "ERROR"},

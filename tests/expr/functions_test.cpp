@@ -1,6 +1,7 @@
 // The function library, aggregates and field references.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -96,6 +97,8 @@ TEST_F(FunctionsTest, EveryFunctionChecksItsArguments) {
 }
 
 TEST_F(FunctionsTest, TimeAndDateUseTheLocalesFormats) {
+    setenv("TZ", "UTC", 1);
+    tzset();
     SetExprClock([]() -> std::time_t { return 1772629509; }); // 2026-03-04 13:05:09 UTC
     SetCurrentLocale(test::GermanLocale());
     EXPECT_EQ(Eval("TIME"), "STRING 13:05:09");
