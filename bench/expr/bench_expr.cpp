@@ -45,8 +45,28 @@ void BM_Compile(benchmark::State& state) {
     for (auto _ : state) evaluator.Compile("Qty * Price + INT(Price / 3) - 1");
 }
 
+// Compile time of long texts must grow no faster than their length: a chain
+// of subtractions (each right part is copied and swapped) and deep nesting.
+void BM_CompileLongChain(benchmark::State& state) {
+    std::string text = "1";
+    for (int i = 0; i < state.range(0); ++i) text += "-[Qty]";
+    TQREvaluator evaluator;
+    for (auto _ : state) evaluator.Compile(text);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_CompileDeepNesting(benchmark::State& state) {
+    const auto depth = static_cast<std::size_t>(state.range(0));
+    const std::string text = std::string(depth, '(') + "1" + std::string(depth, ')');
+    TQREvaluator evaluator;
+    for (auto _ : state) evaluator.Compile(text);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_CompileLongChain)->Range(100, 100000);
+BENCHMARK(BM_CompileDeepNesting)->Range(100, 100000);
 BENCHMARK(BM_Arithmetic);
 BENCHMARK(BM_Condition);
 BENCHMARK(BM_Aggregate);
