@@ -42,6 +42,7 @@ public:
     bool Aggregate() const { return m_aggregate; }
     std::size_t Count() const { return m_items.size(); }
     TQREvElement& At(std::size_t i) { return *m_items[i]; }
+    const TQREvElement& At(std::size_t i) const { return *m_items[i]; }
 
 private:
     std::vector<std::unique_ptr<TQREvElement>> m_items;

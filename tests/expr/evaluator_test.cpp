@@ -129,7 +129,7 @@ TEST_F(EvaluatorTest, QueueHoldsElementsInPrefixOrder) {
     EXPECT_EQ(Show(e.Evaluate()), "ERROR");
     e.Compile("1+2*3");
     ASSERT_TRUE(e.Compiled());
-    auto& q = const_cast<TQRFiFo&>(*e.Queue());
+    const TQRFiFo& q = *e.Queue();
     ASSERT_EQ(q.Count(), 5u);
     const auto* plus = dynamic_cast<const TQREvElementOperator*>(&q.At(0));
     const auto* mul = dynamic_cast<const TQREvElementOperator*>(&q.At(2));
