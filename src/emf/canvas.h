@@ -78,10 +78,12 @@ struct Font {
     std::uint8_t charset = 1;     // DEFAULT_CHARSET
 
     // -round(size × pixelsPerInch / 72), rounded half away from zero as the
-    // platform's MulDiv does.
+    // platform's MulDiv does; absurd sizes are held to ±2^31 - 1.
     std::int32_t height() const noexcept {
         const std::int64_t num = std::int64_t(size) * pixelsPerInch;
-        const std::int64_t q = (num >= 0 ? num + 36 : num - 36) / 72;
+        std::int64_t q = (num >= 0 ? num + 36 : num - 36) / 72;
+        constexpr std::int64_t kMax = 0x7FFFFFFF;
+        q = q > kMax ? kMax : q < -kMax ? -kMax : q;
         return std::int32_t(-q);
     }
     friend bool operator==(const Font&, const Font&) = default;

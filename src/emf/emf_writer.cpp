@@ -36,6 +36,14 @@ bool Fits16(Point p) {
            p.y >= std::numeric_limits<std::int16_t>::min() && p.y <= std::numeric_limits<std::int16_t>::max();
 }
 
+// v - 1 for turning an exclusive edge inclusive, without overflow.
+std::int32_t Inclusive(std::int32_t v) { return v == std::numeric_limits<std::int32_t>::min() ? v : v - 1; }
+
+std::int32_t ClampToI32(std::int64_t v) {
+    return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()));
+}
+
 std::uint32_t Pad4(std::uint64_t n) { return std::uint32_t((n + 3) & ~std::uint64_t(3)); }
 
 std::uint32_t BrushStyleCode(BrushStyle s) {
@@ -342,8 +350,8 @@ void EmfWriter::extTextOut(Point ref, std::u16string_view text, std::span<const 
     if (text.size() > (kMaxRecordSize - 80) / 6) throw std::invalid_argument("text too long for one record");
     const std::uint32_t fixed = 76;
     const std::uint32_t stringBytes = Pad4(text.size() * 2);
-    const Rect inclusive{bounds.left, bounds.top, std::max(bounds.left, bounds.right - 1),
-                         std::max(bounds.top, bounds.bottom - 1)};
+    const Rect inclusive{bounds.left, bounds.top, std::max(bounds.left, Inclusive(bounds.right)),
+                         std::max(bounds.top, Inclusive(bounds.bottom))};
     const auto at = begin(kExtTextOutW);
     putRect(inclusive);
     put32(kGmCompatible);
@@ -376,9 +384,10 @@ void EmfWriter::drawImage(const Rect& dest, const Image& image) {
     const std::uint64_t bitsSize = stride * std::uint64_t(image.height);
     const std::uint32_t fixed = opaque ? 80 : 108;
     if (bitsSize > kMaxRecordSize - fixed - 40) throw std::invalid_argument("image too large for one record");
-    const std::int32_t cx = dest.right - dest.left, cy = dest.bottom - dest.top;
+    const std::int32_t cx = ClampToI32(std::int64_t(dest.right) - dest.left);
+    const std::int32_t cy = ClampToI32(std::int64_t(dest.bottom) - dest.top);
     const Rect bounds{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
-                      std::max(dest.left, dest.right) - 1, std::max(dest.top, dest.bottom) - 1};
+                      Inclusive(std::max(dest.left, dest.right)), Inclusive(std::max(dest.top, dest.bottom))};
 
     const auto at = begin(opaque ? kStretchDiBits : kAlphaBlend);
     putRect(bounds);
