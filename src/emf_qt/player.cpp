@@ -28,6 +28,16 @@ QRectF frameInDevice(const emf::EmfHeader& h) {
         !std::isfinite(frame.height())) {
         // No usable frame: fall back to the bounds (inclusive).
         frame = QRectF(h.bounds.left, h.bounds.top, double(h.bounds.width()) + 1, double(h.bounds.height()) + 1);
+        return frame;
+    }
+    // Some producers write a frame at the origin while everything they draw lies
+    // elsewhere (the bounds say where). When most of the drawing would fall outside
+    // the frame, the frame is moved onto the bounds, keeping its size.
+    const QRectF bounds(h.bounds.left, h.bounds.top, double(h.bounds.width()) + 1, double(h.bounds.height()) + 1);
+    if (bounds.width() > 1 && bounds.height() > 1) {
+        const QRectF inside = frame.intersected(bounds);
+        const double overlap = inside.isEmpty() ? 0 : inside.width() * inside.height() / (bounds.width() * bounds.height());
+        if (overlap < 0.5) frame.moveTopLeft(bounds.topLeft());
     }
     return frame;
 }

@@ -14,6 +14,7 @@ constexpr std::uint32_t kPatCopy = 0x00F00021, kBlackness = 0x00000042, kWhitene
 
 // A blit without a source bitmap: fills the destination with the brush or a fixed colour.
 void patternBlit(Player& p, const QRectF& dest, std::uint32_t rop) {
+    if (rop == 0x00AA0029) return; // destination unchanged
     DcState& d = p.dc();
     const BrushSpec savedBrush = d.brush;
     const PenSpec savedPen = d.pen;

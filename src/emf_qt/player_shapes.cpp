@@ -287,7 +287,7 @@ void AbortPath(Player& p, const Record&, ByteReader&) {
 static void usePath(Player& p, bool fill, bool stroke) {
     DcState& d = p.dc();
     if (d.inPath) d.inPath = false; // an open bracket is closed by its use
-    else if (!d.pathClosed) return p.damaged("no path to draw");
+    else if (!d.pathClosed) return; // nothing to draw, as on the platform
     QPainterPath path = d.path;
     path.setFillRule(d.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
     d.path = QPainterPath();
