@@ -15,12 +15,12 @@ constexpr std::uint32_t kHeader = 1, kPolygon = 3, kPolyline = 4, kEof = 14, kSe
                         kMoveToEx = 27, kExcludeClipRect = 29, kIntersectClipRect = 30, kSaveDc = 33,
                         kRestoreDc = 34, kSelectObject = 37, kCreatePen = 38, kCreateBrushIndirect = 39,
                         kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kLineTo = 54, kExtSelectClipRgn = 75,
-                        kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kPolygon16 = 86,
+                        kBitBlt = 76, kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kPolygon16 = 86,
                         kPolyline16 = 87, kAlphaBlend = 114;
 constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
 constexpr std::uint32_t kHeaderFixedSize = 108;
 constexpr std::uint32_t kRgnCopy = 5;
-constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021;
 constexpr std::uint32_t kGmCompatible = 1;
 constexpr std::uint32_t kStockFlag = 0x80000000u;
 constexpr std::uint64_t kMaxRecordSize = 0x7FFFFFF0u;
@@ -371,6 +371,26 @@ void EmfWriter::extTextOut(Point ref, std::u16string_view text, std::span<const 
     for (auto a : advances) putI32(a);
     end(at);
     if (!text.empty()) include(inclusive.left, inclusive.top, inclusive.right, inclusive.bottom);
+}
+
+void EmfWriter::patBlt(const Rect& r) {
+    const auto at = begin(kBitBlt);
+    const Rect bounds{std::min(r.left, r.right), std::min(r.top, r.bottom), Inclusive(std::max(r.left, r.right)),
+                      Inclusive(std::max(r.top, r.bottom))};
+    putRect(bounds);
+    putI32(r.left);
+    putI32(r.top);
+    putI32(ClampToI32(std::int64_t(r.right) - r.left));
+    putI32(ClampToI32(std::int64_t(r.bottom) - r.top));
+    put32(kPatCopy);
+    put32(0); // xSrc, ySrc
+    put32(0);
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) put32(FloatBits(f));
+    put32(0); // BkColorSrc
+    put32(0); // UsageSrc
+    for (int i = 0; i < 4; ++i) put32(0); // no source bitmap
+    end(at);
+    include(bounds.left, bounds.top, bounds.right, bounds.bottom);
 }
 
 void EmfWriter::drawImage(const Rect& dest, const Image& image) {

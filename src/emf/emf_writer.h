@@ -97,6 +97,9 @@ public:
     // Text at ref with one advance per UTF-16 unit; bounds = the text's box.
     void extTextOut(Point ref, std::u16string_view text, std::span<const std::int32_t> advances,
                     const Rect& bounds, std::uint32_t options = 0, const Rect& clip = {});
+    // Fills r (right/bottom exclusive) with the selected brush: a blit without
+    // a source and the PATCOPY raster operation, as the platform's FillRect records it.
+    void patBlt(const Rect& r);
     // A bitmap stretched over dest: opaque images as 24-bit StretchDIBits,
     // translucent ones as 32-bit premultiplied AlphaBlend.
     void drawImage(const Rect& dest, const Image& image);

@@ -211,17 +211,11 @@ void RecordingCanvas::polygon(std::span<const Point> points) {
     m_writer.polygon(points);
 }
 
-// A rectangle drawn with the null pen covers one pixel less on the right and
-// at the bottom, so it is recorded one pixel larger to fill exactly r.
 void RecordingCanvas::fillRect(const Rect& r) {
     checkOpen();
     if (m_brush.style == BrushStyle::Clear || r.right <= r.left || r.bottom <= r.top) return;
     realizeBrush();
-    m_writer.selectStockObject(EmfWriter::StockObject::NullPen);
-    const auto grow = [](std::int32_t v) { return v == std::numeric_limits<std::int32_t>::max() ? v : v + 1; };
-    m_writer.rectangle({r.left, r.top, grow(r.right), grow(r.bottom)});
-    if (m_dc.pen != 0) m_writer.selectObject(m_dc.pen);
-    else m_writer.selectStockObject(EmfWriter::StockObject::BlackPen);
+    m_writer.patBlt(r);
 }
 
 void RecordingCanvas::drawImage(const Rect& dest, const Image& image) {

@@ -40,7 +40,7 @@ enum : std::uint32_t {
     kEmrHeader = 1, kEmrPolygon = 3, kEmrPolyline = 4, kEmrEof = 14, kEmrSetBkMode = 18, kEmrSetTextAlign = 22,
     kEmrSetTextColor = 24, kEmrSetBkColor = 25, kEmrMoveToEx = 27, kEmrIntersectClipRect = 30, kEmrSaveDc = 33,
     kEmrRestoreDc = 34, kEmrSelectObject = 37, kEmrCreatePen = 38, kEmrCreateBrushIndirect = 39,
-    kEmrDeleteObject = 40, kEmrEllipse = 42, kEmrRectangle = 43, kEmrLineTo = 54, kEmrExtSelectClipRgn = 75,
+    kEmrDeleteObject = 40, kEmrEllipse = 42, kEmrRectangle = 43, kEmrLineTo = 54, kEmrExtSelectClipRgn = 75, kEmrBitBlt = 76,
     kEmrStretchDiBits = 81, kEmrExtCreateFontIndirectW = 82, kEmrExtTextOutW = 84, kEmrPolygon16 = 86,
     kEmrPolyline16 = 87, kEmrAlphaBlend = 114,
 };

@@ -196,28 +196,30 @@ TEST(RecordingCanvas, FinishClosesOpenSaves) {
     EXPECT_EQ(test::OfType(recs, test::kEmrRestoreDc).size(), 2u);
 }
 
-TEST(RecordingCanvas, FillRectCoversExactlyTheRectangleWithoutOutline) {
+TEST(RecordingCanvas, FillRectIsAPatternBlitWithTheBrushAndNoOutline) {
     Fixture f;
-    f.canvas.setPen({kBlack, 5, PenStyle::Solid});
-    f.canvas.rectangle({0, 0, 1, 1}); // realises the pen
     f.canvas.setBrush({MakeColor(1, 1, 1), BrushStyle::Solid});
     f.canvas.fillRect({10, 20, 30, 40});
     f.canvas.fillRect({10, 20, 10, 40}); // empty: nothing
     f.canvas.setBrush({kBlack, BrushStyle::Clear});
     f.canvas.fillRect({10, 20, 30, 40}); // clear brush: nothing
     const auto recs = test::Walk(f.canvas.finish().bytes());
-    const auto rects = test::OfType(recs, test::kEmrRectangle);
-    ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[1].i32(8), 10);
-    EXPECT_EQ(rects[1].i32(16), 31);
-    EXPECT_EQ(rects[1].i32(20), 41);
-    // Null pen around the fill, then the canvas pen again.
+    EXPECT_TRUE(test::OfType(recs, test::kEmrCreatePen).empty());
+    const auto blits = test::OfType(recs, test::kEmrBitBlt);
+    ASSERT_EQ(blits.size(), 1u);
+    const auto& b = blits[0];
+    EXPECT_EQ(b.bytes.size(), 100u);
+    EXPECT_EQ(b.i32(16), 29); // inclusive bounds
+    EXPECT_EQ(b.i32(24), 10); // xDest
+    EXPECT_EQ(b.i32(28), 20);
+    EXPECT_EQ(b.i32(32), 20); // cxDest
+    EXPECT_EQ(b.i32(36), 20);
+    EXPECT_EQ(b.u32(40), 0x00F00021u); // PATCOPY
+    EXPECT_EQ(b.u32(88), 0u);          // cbBmiSrc: no source
+    // The brush was selected before the blit.
     std::size_t i = 0;
-    while (recs[i].offset != rects[1].offset) ++i;
+    while (recs[i].offset != b.offset) ++i;
     EXPECT_EQ(recs[i - 1].type, test::kEmrSelectObject);
-    EXPECT_EQ(recs[i - 1].u32(8), 0x80000008u);
-    EXPECT_EQ(recs[i + 1].type, test::kEmrSelectObject);
-    EXPECT_LT(recs[i + 1].u32(8), 0x80000000u);
 }
 
 TEST(RecordingCanvas, ClippingReplacesAndClears) {
