@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include "emf_qt/font_substitution.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,51 +13,14 @@ namespace vistel::emf_qt {
 
 namespace {
 
-struct Substitute {
-    const char* face;
-    const char* family;
-    QFont::StyleHint hint;
-};
-
-// Metric-compatible faces from fonts-liberation2. fontconfig maps the first
-// three itself, but not "MS Sans Serif" and its relatives (they fall to a
-// face of other widths), so the whole table is applied here.
-constexpr Substitute kSubstitutes[] = {
-    {"Arial", "Liberation Sans", QFont::SansSerif},
-    {"Helvetica", "Liberation Sans", QFont::SansSerif},
-    {"MS Sans Serif", "Liberation Sans", QFont::SansSerif},
-    {"Microsoft Sans Serif", "Liberation Sans", QFont::SansSerif},
-    {"MS Shell Dlg", "Liberation Sans", QFont::SansSerif},
-    {"MS Shell Dlg 2", "Liberation Sans", QFont::SansSerif},
-    {"Times New Roman", "Liberation Serif", QFont::Serif},
-    {"Times", "Liberation Serif", QFont::Serif},
-    {"MS Serif", "Liberation Serif", QFont::Serif},
-    {"Courier New", "Liberation Mono", QFont::Monospace},
-    {"Courier", "Liberation Mono", QFont::Monospace},
-};
-
-const Substitute* FindSubstitute(const QString& face) {
-    const QString trimmed = face.trimmed();
-    for (const auto& s : kSubstitutes)
-        if (trimmed.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
-}
-
 std::string CacheKey(const emf::Font& f) {
     return f.name + '\x1f' + std::to_string(f.height()) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
 }
 
 } // namespace
 
-QString MetricCompatibleFamily(const QString& face) {
-    const auto* s = FindSubstitute(face);
-    return s ? QString::fromLatin1(s->family) : face.trimmed();
-}
-
 QFont ToQFont(const emf::Font& font) {
-    const QString face = QString::fromStdString(font.name);
-    QFont q(MetricCompatibleFamily(face));
-    if (const auto* s = FindSubstitute(face)) q.setStyleHint(s->hint);
+    QFont q(SubstituteFace(QString::fromStdString(font.name)));
     q.setKerning(false);
     q.setHintingPreference(QFont::PreferNoHinting);
     q.setWeight(font.bold ? QFont::Bold : QFont::Normal);

@@ -1,8 +1,9 @@
 #pragma once
 // Text metrics through Qt's font engine, for the recording canvas and the
 // report engine. Faces named by report layouts (Arial, Times New Roman,
-// Courier New, "MS Sans Serif") are measured with metric-compatible faces, so
-// lines break where they broke on the system the reports come from. Advances
+// Courier New, "MS Sans Serif") are measured with the metric-compatible faces
+// the player draws them with, so lines break where they broke on the system
+// the reports come from. Advances
 // are whole pixels per character at the font's pixel height, without kerning,
 // as the platform's text calls measure them.
 
@@ -19,12 +20,8 @@
 
 namespace vistel::emf_qt {
 
-// The installed face that stands in for a face named by a page or layout:
-// the metric-compatible substitute for the common Windows faces (matched
-// without regard to case), otherwise the name itself for fontconfig to resolve.
-QString MetricCompatibleFamily(const QString& face);
-
-// A QFont for an engine font: substituted family, pixel size from
+// A QFont for an engine font: the family the player draws the face with
+// (SubstituteFace), pixel size from
 // font.height() (negative = em height; positive = cell height), weight, style,
 // underline and strike-out, kerning and hinting off so metrics are linear.
 QFont ToQFont(const emf::Font& font);

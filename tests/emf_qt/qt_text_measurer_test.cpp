@@ -38,21 +38,16 @@ emf::Font ArialAt(std::int32_t emPixels, bool bold = false) {
 
 bool HaveLiberation() { return QFontInfo(QFont("Liberation Sans")).family() == "Liberation Sans"; }
 
-TEST(MetricCompatibleFamily, SubstitutesTheCommonFacesOnly) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Arial", "Liberation Sans"},           {"ms sans serif", "Liberation Sans"},
-        {" MS Sans Serif ", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},     {"DejaVu Sans", "DejaVu Sans"},
-        {"Arial Black", "Arial Black"},
-    };
-    for (const auto& [face, family] : cases) EXPECT_EQ(MetricCompatibleFamily(face), family) << face;
-}
-
-TEST(QtTextMeasurer, MsSansSerifResolvesToTheMetricCompatibleFace) {
+TEST(QtTextMeasurer, CommonFacesResolveToTheMetricCompatibleFaces) {
     if (!HaveLiberation()) GTEST_SKIP() << "fonts-liberation2 not installed";
-    emf::Font f;
-    f.name = "MS Sans Serif";
-    EXPECT_EQ(QFontInfo(ToQFont(f)).family(), "Liberation Sans");
+    const std::pair<const char*, const char*> cases[] = {
+        {"MS Sans Serif", "Liberation Sans"}, {"arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+    for (const auto& [face, family] : cases) {
+        emf::Font f;
+        f.name = face;
+        EXPECT_EQ(QFontInfo(ToQFont(f)).family(), family) << face;
+    }
 }
 
 // Arial's advances in font units of a 2048 em: A 1366, W 1933, i 455, space 569.
