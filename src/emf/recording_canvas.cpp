@@ -18,22 +18,39 @@ std::int32_t ClampI32(double v) {
     return std::int32_t(std::lround(v));
 }
 
+// The reference device in the header, one axis: readers map logical units to
+// millimetres by the ratio of its pixels to its whole millimetres, so the pair
+// is chosen to give exactly the device resolution (pixels/mm = ppi × 10 / 254
+// = 5 ppi / 127): 5 ppi × k pixels over 127 × k mm, with the smallest k that
+// covers the device. Falls back to rounded millimetres if that cannot fit.
+struct DeviceAxis {
+    std::int32_t pixels, millimeters, micrometers;
+};
+DeviceAxis ExactDeviceAxis(std::int32_t devicePixels, std::int32_t ppi) {
+    const std::int64_t unit = 5 * std::int64_t(ppi);
+    const std::int64_t k = std::max<std::int64_t>(1, (std::int64_t(devicePixels) + unit - 1) / unit);
+    if (unit * k <= std::numeric_limits<std::int32_t>::max() && 127000 * k <= std::numeric_limits<std::int32_t>::max())
+        return {std::int32_t(unit * k), std::int32_t(127 * k), std::int32_t(127000 * k)};
+    return {devicePixels, std::max(1, ClampI32(devicePixels * 25.4 / ppi)),
+            std::max(1, ClampI32(devicePixels * 25400.0 / ppi))};
+}
+
 EmfWriter::Header MakeHeader(std::int32_t width, std::int32_t height, const ReferenceDevice& d,
                              std::u16string description) {
     if (width < 1 || height < 1) throw std::invalid_argument("metafile page size must be positive");
     if (d.pixelsPerInchX < 1 || d.pixelsPerInchY < 1 || d.widthPixels < 0 || d.heightPixels < 0)
         throw std::invalid_argument("reference device resolution must be positive");
     const double dx = d.pixelsPerInchX, dy = d.pixelsPerInchY;
-    const std::int32_t devW = d.widthPixels > 0 ? d.widthPixels : width;
-    const std::int32_t devH = d.heightPixels > 0 ? d.heightPixels : height;
+    const auto ax = ExactDeviceAxis(d.widthPixels > 0 ? d.widthPixels : width, d.pixelsPerInchX);
+    const auto ay = ExactDeviceAxis(d.heightPixels > 0 ? d.heightPixels : height, d.pixelsPerInchY);
     EmfWriter::Header h;
     h.frame = {0, 0, ClampI32(width * 2540.0 / dx), ClampI32(height * 2540.0 / dy)};
-    h.deviceWidth = devW;
-    h.deviceHeight = devH;
-    h.millimetersWidth = std::max(1, ClampI32(devW * 25.4 / dx));
-    h.millimetersHeight = std::max(1, ClampI32(devH * 25.4 / dy));
-    h.micrometersWidth = std::max(1, ClampI32(devW * 25400.0 / dx));
-    h.micrometersHeight = std::max(1, ClampI32(devH * 25400.0 / dy));
+    h.deviceWidth = ax.pixels;
+    h.deviceHeight = ay.pixels;
+    h.millimetersWidth = ax.millimeters;
+    h.millimetersHeight = ay.millimeters;
+    h.micrometersWidth = ax.micrometers;
+    h.micrometersHeight = ay.micrometers;
     h.description = std::move(description);
     return h;
 }

@@ -22,7 +22,9 @@ namespace vistel::emf {
 struct ReferenceDevice {
     std::int32_t pixelsPerInchX = 600;
     std::int32_t pixelsPerInchY = 600;
-    // Size of the device's surface in pixels; 0 means "the page size".
+    // Size of the device's surface in pixels; 0 means "the page size". The
+    // header states a reference size at least this large whose pixels per
+    // whole millimetre give the resolution exactly (readers scale by that ratio).
     std::int32_t widthPixels = 0;
     std::int32_t heightPixels = 0;
 };

@@ -28,11 +28,29 @@ TEST(RecordingCanvas, A4PageFrameAndReferenceDevice) {
     test::Walk(b);
     EXPECT_EQ(I32(b, 32), 21002) << "4961 px at 600 dpi in 0.01 mm";
     EXPECT_EQ(I32(b, 36), 29701);
-    EXPECT_EQ(I32(b, 72), 5100);
-    EXPECT_EQ(I32(b, 76), 7200);
-    EXPECT_EQ(I32(b, 80), 216);   // 5100 px = 215.9 mm
-    EXPECT_EQ(I32(b, 100), 215900);
-    EXPECT_EQ(I32(b, 104), 304800);
+    // The reference size covers the device with a pixel/millimetre ratio of
+    // exactly 600 dpi: 3000 px per 127 mm.
+    EXPECT_EQ(I32(b, 72), 6000);
+    EXPECT_EQ(I32(b, 76), 9000);
+    EXPECT_EQ(I32(b, 80), 254);
+    EXPECT_EQ(I32(b, 84), 381);
+    EXPECT_EQ(I32(b, 100), 254000);
+    EXPECT_EQ(I32(b, 104), 381000);
+}
+
+TEST(RecordingCanvas, ReferenceSizeGivesTheResolutionExactly) {
+    for (const std::int32_t ppi : {72, 96, 150, 300, 360, 600, 1200, 2400}) {
+        FixedPitchTextMeasurer m;
+        RecordingCanvas c(1000, 1500, {ppi, ppi, 0, 0}, m);
+        const auto mf = c.finish();
+        const auto b = mf.bytes();
+        const std::int64_t px = I32(b, 72), mm = I32(b, 80), pxY = I32(b, 76), mmY = I32(b, 84);
+        EXPECT_GE(px, 1000);
+        EXPECT_GE(pxY, 1500);
+        EXPECT_EQ(px * 254, mm * ppi * 10) << ppi;
+        EXPECT_EQ(pxY * 254, mmY * ppi * 10) << ppi;
+        EXPECT_EQ(I32(b, 100), mm * 1000);
+    }
 }
 
 TEST(RecordingCanvas, RejectsImpossibleSizes) {
