@@ -99,8 +99,10 @@ TEST(PageList, RecordsLinkBothWays) {
 
 TEST(PageList, FetchesInAnyOrderFromRecordingAndFromFile) {
     TQRPageList rec;
+    rec.SetStream(TQRStream::CreateBuffered(1000)); // spills to a file on the way
     for (int i = 1; i <= 40; ++i) rec.AppendPage(MakePage(i, 100 + i));
     rec.SealHeader();
+    EXPECT_TRUE(rec.Stream()->OnDisk());
     test::TempDir dir;
     rec.SaveCopy(dir / "r.brp");
     TQRPageList read;
