@@ -321,6 +321,12 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
         dest = n;
     }
     m_painter.setTransform(place);
+    // Enlarged bitmaps keep their pixels sharp as the platform stretches them;
+    // reduced ones are filtered so that previews do not alias.
+    const QRectF onTarget = place.mapRect(dest);
+    const QRectF src = source.isEmpty() ? QRectF(img.rect()) : source;
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                            onTarget.width() < std::abs(src.width()) || onTarget.height() < std::abs(src.height()));
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(alpha);
     m_painter.drawImage(dest, img, source);
