@@ -2,6 +2,7 @@
 
 #include "emf/record_types.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -89,6 +90,7 @@ Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& ta
                            QTransform::fromTranslate(target.left(), target.top());
     }
     m_objects.resize(std::max<std::uint32_t>(header.handleCount, 1));
+    m_raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     m_painter.save();
 }
 
@@ -222,11 +224,24 @@ QBrush Player::makeBrush(const QTransform& toTarget) const {
 bool Player::ropSkips() const { return m_dc.rop2 == 11; } // R2_NOP
 
 QPainter::CompositionMode Player::ropMode() const {
+    using M = QPainter::CompositionMode;
+    // Raster devices get the exact bitwise mix; vector output (PDF, SVG) has none
+    // and draws the pen as it is.
+    if (!m_raster) return m_dc.rop2 == 9 ? M::CompositionMode_Multiply : M::CompositionMode_SourceOver;
     switch (m_dc.rop2) {
-    case 9: return QPainter::CompositionMode_Multiply;   // R2_MASKPEN: AND
-    case 15: return QPainter::CompositionMode_Lighten;   // R2_MERGEPEN: OR
-    case 7: case 6: return QPainter::CompositionMode_Difference; // XOR, NOT
-    default: return QPainter::CompositionMode_SourceOver;
+    case 2: return M::RasterOp_NotSourceAndNotDestination;  // R2_NOTMERGEPEN
+    case 3: return M::RasterOp_NotSourceAndDestination;     // R2_MASKNOTPEN
+    case 4: return M::RasterOp_NotSource;                   // R2_NOTCOPYPEN
+    case 5: return M::RasterOp_SourceAndNotDestination;     // R2_MASKPENNOT
+    case 6: return M::RasterOp_NotDestination;              // R2_NOT
+    case 7: return M::RasterOp_SourceXorDestination;        // R2_XORPEN
+    case 8: return M::RasterOp_NotSourceOrNotDestination;   // R2_NOTMASKPEN
+    case 9: return M::RasterOp_SourceAndDestination;        // R2_MASKPEN
+    case 10: return M::RasterOp_NotSourceXorDestination;    // R2_NOTXORPEN
+    case 12: return M::RasterOp_NotSourceOrDestination;     // R2_MERGENOTPEN
+    case 14: return M::RasterOp_SourceOrNotDestination;     // R2_MERGEPENNOT
+    case 15: return M::RasterOp_SourceOrDestination;        // R2_MERGEPEN
+    default: return M::CompositionMode_SourceOver;
     }
 }
 
@@ -300,9 +315,15 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
     case 0x00CC0020: break;                                                      // SRCCOPY
-    case 0x008800C6: mode = QPainter::CompositionMode_Multiply; break;            // SRCAND
-    case 0x00EE0086: mode = QPainter::CompositionMode_Lighten; break;             // SRCPAINT
-    case 0x00660046: mode = QPainter::CompositionMode_Difference; break;          // SRCINVERT
+    case 0x008800C6: // SRCAND
+        mode = m_raster ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_Multiply;
+        break;
+    case 0x00EE0086: // SRCPAINT
+        mode = m_raster ? QPainter::RasterOp_SourceOrDestination : QPainter::CompositionMode_Lighten;
+        break;
+    case 0x00660046: // SRCINVERT
+        mode = m_raster ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_Difference;
+        break;
     case 0x00330008: img.invertPixels(); break;                                   // NOTSRCCOPY
     case 0x00BB0226: img.invertPixels(); mode = QPainter::CompositionMode_Lighten; break; // MERGEPAINT
     case 0x00AA0029: return;                                                     // destination unchanged

@@ -91,6 +91,7 @@ private:
     std::size_t m_savedOverflow = 0;
     std::vector<GdiObject> m_objects;
     bool m_clipDirty = true;
+    bool m_raster = false; // bitwise raster operations available
     std::size_t m_recordIndex = 0;
     std::size_t m_recordOffset = 0;
     std::uint32_t m_recordType = 0;
