@@ -3,6 +3,7 @@
 #include "emf/record_types.h"
 
 #include <QPaintEngine>
+#include <QRegion>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,6 +57,25 @@ bool IsRectPath(const QPainterPath& path, QRectF* rect) {
     }
     if (rect) *rect = box;
     return true;
+}
+
+QPainterPath ReadRegionRects(emf::ByteReader& in, std::uint32_t count) {
+    constexpr std::uint32_t kMaxRects = 5000;
+    QPainterPath area;
+    if (count == 1) {
+        area.addRect(ReadRectL(in).normalized());
+        return area;
+    }
+    QRegion region;
+    QRectF box;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const QRectF r = ReadRectL(in).normalized();
+        box = box.united(r);
+        if (count <= kMaxRects) region += r.toAlignedRect();
+    }
+    if (count <= kMaxRects) area.addRegion(region);
+    else area.addRect(box);
+    return area;
 }
 
 QRectF ReadRectL(emf::ByteReader& in) {
@@ -199,6 +219,17 @@ QPen Player::makePen(const QTransform& toTarget) const {
     return pen;
 }
 
+// Dashes along a line that spans far beyond any page would be counted out one
+// by one; such a line is drawn solid.
+QPen Player::strokePen(const QTransform& toTarget, const QRectF& logicalBounds) const {
+    QPen pen = makePen(toTarget);
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
+        const QRectF onTarget = toTarget.mapRect(logicalBounds);
+        if (onTarget.width() + onTarget.height() > 1e5) pen.setStyle(Qt::SolidLine);
+    }
+    return pen;
+}
+
 QBrush Player::makeBrush(const QTransform& toTarget) const {
     const BrushSpec& b = m_dc.brush;
     switch (b.style) {
@@ -273,7 +304,7 @@ void Player::drawPath(const QPainterPath& path, bool fill, bool stroke) {
     applyClip();
     m_painter.setTransform(t);
     m_painter.setCompositionMode(ropMode());
-    m_painter.setPen(stroke ? makePen(t) : QPen(Qt::NoPen));
+    m_painter.setPen(stroke ? strokePen(t, path.controlPointRect()) : QPen(Qt::NoPen));
     const bool opaqueHatch = fill && m_dc.brush.style == 2 && m_dc.bkOpaque;
     if (opaqueHatch) m_painter.fillPath(path, QBrush(m_dc.bkColor));
     m_painter.setBrush(fill ? makeBrush(t) : QBrush(Qt::NoBrush));
@@ -294,7 +325,7 @@ void Player::drawPolyline(const QPolygonF& points) {
     applyClip();
     m_painter.setTransform(t);
     m_painter.setCompositionMode(ropMode());
-    m_painter.setPen(makePen(t));
+    m_painter.setPen(strokePen(t, points.boundingRect()));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPolyline(points);
 }

@@ -300,3 +300,37 @@ TEST(EmfPlayer, CoverageListNamesEveryDrawnRecord) {
 
 } // namespace
 } // namespace vistel::emf_qt
+
+namespace vistel::emf_qt {
+namespace {
+
+// Corpus pages damaged in fixed, repeatable ways (bytes overwritten with extreme
+// values, cut short) must play without crashing or hanging.
+TEST(EmfPlayerCorpus, DamagedCorpusPagesPlayWithoutCrash) {
+    App();
+    const auto files = test::CorpusFiles("emf");
+    std::uint32_t rng = 12345;
+    auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    for (std::size_t f = 0; f < files.size(); f += 7) {
+        const auto original = test::ReadBytes(files[f]);
+        if (original.size() > 400000) continue;
+        for (int round = 0; round < 12; ++round) {
+            auto bytes = original;
+            const int edits = 1 + static_cast<int>(next() % 8);
+            for (int e = 0; e < edits; ++e) {
+                const std::size_t at = next() % bytes.size();
+                static const std::uint8_t kValues[] = {0x00, 0xFF, 0x7F, 0x80, 0x01};
+                bytes[at] = kValues[next() % 5];
+            }
+            if (round % 4 == 3) bytes.resize(next() % bytes.size());
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const PlayReport report = PlayMetafile(painter, bytes, QRectF(0, 0, 48, 48));
+            EXPECT_LE(report.records, bytes.size() / 8 + 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace vistel::emf_qt
