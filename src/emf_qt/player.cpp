@@ -2,6 +2,8 @@
 
 #include "emf/record_types.h"
 
+#include <QPaintEngine>
+#include <QRegion>
 #include <QPainter>
 
 #include <algorithm>
@@ -57,6 +59,25 @@ bool IsRectPath(const QPainterPath& path, QRectF* rect) {
     return true;
 }
 
+QPainterPath ReadRegionRects(emf::ByteReader& in, std::uint32_t count) {
+    constexpr std::uint32_t kMaxRects = 5000;
+    QPainterPath area;
+    if (count == 1) {
+        area.addRect(ReadRectL(in).normalized());
+        return area;
+    }
+    QRegion region;
+    QRectF box;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const QRectF r = ReadRectL(in).normalized();
+        box = box.united(r);
+        if (count <= kMaxRects) region += r.toAlignedRect();
+    }
+    if (count <= kMaxRects) area.addRegion(region);
+    else area.addRect(box);
+    return area;
+}
+
 QRectF ReadRectL(emf::ByteReader& in) {
     const double l = in.i32le(), t = in.i32le(), r = in.i32le(), b = in.i32le();
     return QRectF(QPointF(l, t), QPointF(r, b));
@@ -89,6 +110,7 @@ Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& ta
                            QTransform::fromTranslate(target.left(), target.top());
     }
     m_objects.resize(std::max<std::uint32_t>(header.handleCount, 1));
+    m_raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     m_painter.save();
 }
 
@@ -197,6 +219,17 @@ QPen Player::makePen(const QTransform& toTarget) const {
     return pen;
 }
 
+// Dashes along a line that spans far beyond any page would be counted out one
+// by one; such a line is drawn solid.
+QPen Player::strokePen(const QTransform& toTarget, const QRectF& logicalBounds) const {
+    QPen pen = makePen(toTarget);
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
+        const QRectF onTarget = toTarget.mapRect(logicalBounds);
+        if (onTarget.width() + onTarget.height() > 1e5) pen.setStyle(Qt::SolidLine);
+    }
+    return pen;
+}
+
 QBrush Player::makeBrush(const QTransform& toTarget) const {
     const BrushSpec& b = m_dc.brush;
     switch (b.style) {
@@ -222,11 +255,24 @@ QBrush Player::makeBrush(const QTransform& toTarget) const {
 bool Player::ropSkips() const { return m_dc.rop2 == 11; } // R2_NOP
 
 QPainter::CompositionMode Player::ropMode() const {
+    using M = QPainter::CompositionMode;
+    // Raster devices get the exact bitwise mix; vector output (PDF, SVG) has none
+    // and draws the pen as it is.
+    if (!m_raster) return m_dc.rop2 == 9 ? M::CompositionMode_Multiply : M::CompositionMode_SourceOver;
     switch (m_dc.rop2) {
-    case 9: return QPainter::CompositionMode_Multiply;   // R2_MASKPEN: AND
-    case 15: return QPainter::CompositionMode_Lighten;   // R2_MERGEPEN: OR
-    case 7: case 6: return QPainter::CompositionMode_Difference; // XOR, NOT
-    default: return QPainter::CompositionMode_SourceOver;
+    case 2: return M::RasterOp_NotSourceAndNotDestination;  // R2_NOTMERGEPEN
+    case 3: return M::RasterOp_NotSourceAndDestination;     // R2_MASKNOTPEN
+    case 4: return M::RasterOp_NotSource;                   // R2_NOTCOPYPEN
+    case 5: return M::RasterOp_SourceAndNotDestination;     // R2_MASKPENNOT
+    case 6: return M::RasterOp_NotDestination;              // R2_NOT
+    case 7: return M::RasterOp_SourceXorDestination;        // R2_XORPEN
+    case 8: return M::RasterOp_NotSourceOrNotDestination;   // R2_NOTMASKPEN
+    case 9: return M::RasterOp_SourceAndDestination;        // R2_MASKPEN
+    case 10: return M::RasterOp_NotSourceXorDestination;    // R2_NOTXORPEN
+    case 12: return M::RasterOp_NotSourceOrDestination;     // R2_MERGENOTPEN
+    case 14: return M::RasterOp_SourceOrNotDestination;     // R2_MERGEPENNOT
+    case 15: return M::RasterOp_SourceOrDestination;        // R2_MERGEPEN
+    default: return M::CompositionMode_SourceOver;
     }
 }
 
@@ -258,7 +304,7 @@ void Player::drawPath(const QPainterPath& path, bool fill, bool stroke) {
     applyClip();
     m_painter.setTransform(t);
     m_painter.setCompositionMode(ropMode());
-    m_painter.setPen(stroke ? makePen(t) : QPen(Qt::NoPen));
+    m_painter.setPen(stroke ? strokePen(t, path.controlPointRect()) : QPen(Qt::NoPen));
     const bool opaqueHatch = fill && m_dc.brush.style == 2 && m_dc.bkOpaque;
     if (opaqueHatch) m_painter.fillPath(path, QBrush(m_dc.bkColor));
     m_painter.setBrush(fill ? makeBrush(t) : QBrush(Qt::NoBrush));
@@ -279,7 +325,7 @@ void Player::drawPolyline(const QPolygonF& points) {
     applyClip();
     m_painter.setTransform(t);
     m_painter.setCompositionMode(ropMode());
-    m_painter.setPen(makePen(t));
+    m_painter.setPen(strokePen(t, points.boundingRect()));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPolyline(points);
 }
@@ -300,9 +346,15 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
     case 0x00CC0020: break;                                                      // SRCCOPY
-    case 0x008800C6: mode = QPainter::CompositionMode_Multiply; break;            // SRCAND
-    case 0x00EE0086: mode = QPainter::CompositionMode_Lighten; break;             // SRCPAINT
-    case 0x00660046: mode = QPainter::CompositionMode_Difference; break;          // SRCINVERT
+    case 0x008800C6: // SRCAND
+        mode = m_raster ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_Multiply;
+        break;
+    case 0x00EE0086: // SRCPAINT
+        mode = m_raster ? QPainter::RasterOp_SourceOrDestination : QPainter::CompositionMode_Lighten;
+        break;
+    case 0x00660046: // SRCINVERT
+        mode = m_raster ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_Difference;
+        break;
     case 0x00330008: img.invertPixels(); break;                                   // NOTSRCCOPY
     case 0x00BB0226: img.invertPixels(); mode = QPainter::CompositionMode_Lighten; break; // MERGEPAINT
     case 0x00AA0029: return;                                                     // destination unchanged
@@ -321,6 +373,12 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
         dest = n;
     }
     m_painter.setTransform(place);
+    // Enlarged bitmaps keep their pixels sharp as the platform stretches them;
+    // reduced ones are filtered so that previews do not alias.
+    const QRectF onTarget = place.mapRect(dest);
+    const QRectF src = source.isEmpty() ? QRectF(img.rect()) : source;
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                            onTarget.width() < std::abs(src.width()) || onTarget.height() < std::abs(src.height()));
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(alpha);
     m_painter.drawImage(dest, img, source);

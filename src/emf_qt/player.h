@@ -79,6 +79,7 @@ public:
 private:
     QPen makePen(const QTransform& toTarget) const;
     QBrush makeBrush(const QTransform& toTarget) const;
+    QPen strokePen(const QTransform& toTarget, const QRectF& logicalBounds) const;
     bool ropSkips() const;
     QPainter::CompositionMode ropMode() const;
 
@@ -91,6 +92,7 @@ private:
     std::size_t m_savedOverflow = 0;
     std::vector<GdiObject> m_objects;
     bool m_clipDirty = true;
+    bool m_raster = false; // bitwise raster operations available
     std::size_t m_recordIndex = 0;
     std::size_t m_recordOffset = 0;
     std::uint32_t m_recordType = 0;
@@ -101,6 +103,10 @@ QRectF ReadRectL(emf::ByteReader& in);    // inclusive-exclusive as QRectF from 
 QPointF ReadPointL(emf::ByteReader& in);
 QPointF ReadPointS(emf::ByteReader& in);
 QTransform ReadXForm(emf::ByteReader& in);
+// The rectangles of region data as one area. Regions of many rectangles are
+// merged through QRegion (fast for the banded rectangles regions hold); past a
+// fixed count their bounding box stands in, so a huge region cannot stall.
+QPainterPath ReadRegionRects(emf::ByteReader& in, std::uint32_t count);
 // True when the path is one axis-aligned rectangle (then *rect is it).
 bool IsRectPath(const QPainterPath& path, QRectF* rect);
 

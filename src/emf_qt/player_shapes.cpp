@@ -363,7 +363,7 @@ static bool readRegion(Player& p, ByteReader& in, std::uint32_t cbRgnData, QPain
         p.damaged("region data out of range");
         return false;
     }
-    for (std::uint32_t i = 0; i < count; ++i) region.addRect(ReadRectL(rgn).normalized());
+    region = ReadRegionRects(rgn, count);
     return true;
 }
 

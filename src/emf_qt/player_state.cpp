@@ -262,11 +262,7 @@ void ExtSelectClipRgn(Player& p, const Record&, ByteReader& in) {
     rgn.u32le();
     rgn.skip(16);
     if (rgn.failed() || count > rgn.remaining() / 16) return p.damaged("region data out of range");
-    QPainterPath region;
-    region.setFillRule(Qt::WindingFill);
-    for (std::uint32_t i = 0; i < count; ++i) region.addRect(ReadRectL(rgn).normalized());
-    if (count > 1) region = region.simplified();
-    combineRegion(p, region, mode);
+    combineRegion(p, ReadRegionRects(rgn, count), mode);
 }
 
 void SetMetaRgn(Player& p, const Record&, ByteReader&) {

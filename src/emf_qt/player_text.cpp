@@ -78,7 +78,12 @@ void drawRun(Player& p, TextRun run) {
         p.applyClip();
         p.painter().setTransform(t);
         p.painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Without smoothing: abutting opaque rectangles (a common way to paint
+        // pictures cell by cell) must leave no seams.
+        const bool smooth = p.painter().testRenderHint(QPainter::Antialiasing);
+        p.painter().setRenderHint(QPainter::Antialiasing, false);
         p.painter().fillRect(run.rect.normalized(), d.bkColor);
+        p.painter().setRenderHint(QPainter::Antialiasing, smooth);
     }
     if (run.text.isEmpty()) return;
 
