@@ -1,31 +1,14 @@
 #include "emf_qt/qt_text_measurer.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 #include "emf/recording_canvas.h"
+#include "gui_environment.h"
 
 namespace vistel::emf_qt {
 namespace {
-
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qt_text_measurer_test";
-            static char* argv[] = {name, nullptr};
-            m_app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-[[maybe_unused]] auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 emf::Font ArialAt(std::int32_t emPixels, bool bold = false) {
     emf::Font f;

@@ -2,7 +2,6 @@
 // the same operations drawn directly with QPainter (with the platform's pixel
 // rules: right and bottom edges exclusive, line end points not drawn).
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -11,26 +10,10 @@
 #include "emf/recording_canvas.h"
 #include "emf_qt/emf_player.h"
 #include "emf_qt/qt_text_measurer.h"
+#include "gui_environment.h"
 
 namespace vistel::emf_qt {
 namespace {
-
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "recording_roundtrip_test";
-            static char* argv[] = {name, nullptr};
-            m_app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-[[maybe_unused]] auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr int kW = 240, kH = 160;
 
