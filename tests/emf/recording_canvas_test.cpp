@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "emf/emf_header.h"
 #include "emf/text_encoding.h"
 #include "emf_walk.h"
 
@@ -36,6 +37,29 @@ TEST(RecordingCanvas, A4PageFrameAndReferenceDevice) {
     EXPECT_EQ(I32(b, 84), 381);
     EXPECT_EQ(I32(b, 100), 254000);
     EXPECT_EQ(I32(b, 104), 381000);
+}
+
+// The report printer matches paper by the size a page reports at screen
+// resolution, in units of 4 mm: an A4 page recorded at 600 dpi must come back
+// as 210 × 297 mm (52 × 74 units), at 300 dpi too.
+TEST(RecordingCanvas, RecordedA4PageReportsItsPaperSize) {
+    struct Case {
+        std::int32_t ppi, width, height;
+    };
+    for (const auto& c : {Case{600, 4961, 7016}, Case{300, 2480, 3508}}) {
+        FixedPitchTextMeasurer m;
+        RecordingCanvas canvas(c.width, c.height, {c.ppi, c.ppi, 0, 0}, m);
+        const auto mf = canvas.finish();
+        const auto header = ParseHeader(mf.bytes());
+        ASSERT_TRUE(header.ok());
+        const auto size = ReportedSize(header.header, 96);
+        EXPECT_EQ(size.cx, 794) << c.ppi;
+        EXPECT_EQ(size.cy, 1123) << c.ppi;
+        const double scale = 96.0 / 254;
+        EXPECT_EQ(std::int32_t(size.cx / scale * 0.025), 52);
+        EXPECT_EQ(std::int32_t(size.cy / scale * 0.025), 74);
+        EXPECT_EQ(header.header.recordCount, 2u);
+    }
 }
 
 TEST(RecordingCanvas, ReferenceSizeGivesTheResolutionExactly) {
