@@ -71,7 +71,7 @@ void PageHeader(TQRPrinter& p, Canvas& c, int page) {
     Line(p, c, 200, 420, 1900, 420);
 }
 
-void Table(TQRPrinter& p, Canvas& c, long& total) {
+void Table(TQRPrinter& p, Canvas& c, int page, long& total) {
     const double top = 520, rowHeight = 70;
     const double cols[] = {200, 450, 1150, 1450, 1900};
     c.setFont(Arial(10, true));
@@ -83,11 +83,12 @@ void Table(TQRPrinter& p, Canvas& c, long& total) {
     int r = 1;
     for (const Row& row : kRows) {
         const double y = top + r * rowHeight;
-        const long amount = long(row.quantity) * row.cents;
+        const int quantity = row.quantity * page; // each delivery a little larger
+        const long amount = long(quantity) * row.cents;
         total += amount;
         Text(p, c, 220, y + 15, row.article);
         Text(p, c, 470, y + 15, row.text);
-        Text(p, c, 1430, y + 15, std::to_string(row.quantity), TextAlign::Right);
+        Text(p, c, 1430, y + 15, std::to_string(quantity), TextAlign::Right);
         Text(p, c, 1880, y + 15, Money(amount), TextAlign::Right);
         ++r;
     }
@@ -105,7 +106,7 @@ void Record(TQRPrinter& p) {
         Canvas& c = *p.Canvas();
         PageHeader(p, c, page);
         long total = 0;
-        Table(p, c, total);
+        Table(p, c, page, total);
         grand += total;
         c.setFont(Arial(11, true));
         Text(p, c, 1450, 1400, "Summe Seite " + std::to_string(page) + ":", TextAlign::Right);
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sample-report-maker OUT.brp\n");
         return 2;
     }
+    // Needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The sample does not depend on the printers of this machine: it is
     // recorded for an A4 office printer at 600 dpi with 4 mm margins.
