@@ -2,6 +2,7 @@
 
 #include "platform/printer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -19,6 +20,9 @@ std::string Buffer128(std::string s) {
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 int TableTenths(double mm) { return RoundEven(mm * 10.0); }
+
+// The device mode keeps sizes and counts in 16 bits.
+std::int16_t To16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
 bool IsTablePaper(int paper) { return paper != 0 && paper != kCustomPaper; }
 
@@ -114,11 +118,11 @@ void TPrinterSettings::ApplyToPrinter() {
     if (PaperSize == kCustomPaper) {
         if (SupportsField(platform::DM_PAPERLENGTH)) {
             dm.dmFields |= platform::DM_PAPERLENGTH;
-            dm.dmPaperLength = static_cast<std::int16_t>(PaperLengthValue());
+            dm.dmPaperLength = To16(PaperLengthValue());
         }
         if (SupportsField(platform::DM_PAPERWIDTH)) {
             dm.dmFields |= platform::DM_PAPERWIDTH;
-            dm.dmPaperWidth = static_cast<std::int16_t>(PaperWidthValue());
+            dm.dmPaperWidth = To16(PaperWidthValue());
         }
     }
     dm.dmFields |= platform::DM_COLLATE;
@@ -128,7 +132,7 @@ void TPrinterSettings::ApplyToPrinter() {
         dm.dmPaperSize = PaperCode(PaperSize);
     }
     dm.dmFields |= platform::DM_COPIES;
-    dm.dmCopies = static_cast<std::int16_t>(Copies);
+    dm.dmCopies = To16(Copies);
     dm.dmFields |= platform::DM_DEFAULTSOURCE;
     dm.dmDefaultSource = BinCode(OutputBin);
     dm.dmFields |= platform::DM_ORIENTATION;
