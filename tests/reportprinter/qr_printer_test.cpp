@@ -136,7 +136,11 @@ TEST(QRPrinter, LoadsAReportFileAndSavesItByteForByte) {
     printer.SaveReportFile((dir / "copy.brp").string());
     EXPECT_EQ(vistel::test::ReadBytes(dir / "copy.brp"), vistel::test::ReadBytes(fixture));
 
-    // Loading again replaces the pages.
+    // The same file again (its lock went with the first load), then another one.
+    printer.LoadReportFile(fixture.string());
+    EXPECT_EQ(printer.PageTotal(), 3);
+    EXPECT_THROW(printer.SaveReportFile(fixture.string()), store::StoreError); // never over the open file
+    EXPECT_EQ(vistel::test::ReadBytes(dir / "copy.brp"), vistel::test::ReadBytes(fixture));
     printer.LoadReportFile((vistel::test::FixtureDir() / "zero-pages.brp").string());
     EXPECT_EQ(printer.PageTotal(), 0);
     EXPECT_TRUE(printer.PageImage(1).empty());
