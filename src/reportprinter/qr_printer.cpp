@@ -148,7 +148,12 @@ bool TQRPrinter::PageInRange() const noexcept {
 
 void TQRPrinter::FinishMetafilePage(bool keep) {
     m_canvas = nullptr;
-    if (!m_recording) return;
+    if (!m_recording) {
+        // The page could not be opened and was drawn nowhere: store it blank,
+        // so the pages after it keep their numbers.
+        if (keep && m_currentPage > 0) m_pages->AppendPage(emf::RecordingCanvas(1, 1, {}, Measurer()).finish());
+        return;
+    }
     std::unique_ptr<emf::RecordingCanvas> page = std::move(m_recording);
     const emf::Metafile metafile = page->finish();
     if (keep) m_pages->AppendPage(metafile);
