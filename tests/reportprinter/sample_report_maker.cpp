@@ -1,12 +1,15 @@
 // sample-report-maker OUT.brp: records a 3-page sample report of our own
 // through the report printer — a title, a few lines of text in Arial, a table
 // with lines and a total — and saves it as a report file.
+// sample-report-maker --print PRINTER: draws the same report straight on a
+// printer of this machine (the direct-printing path), for looking at it.
 #include "platform/memory_print_system.h"
 #include "platform/printer.h"
 #include "reportprinter/qr_printer.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -128,24 +131,37 @@ void Record(TQRPrinter& p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sample-report-maker OUT.brp\n");
+    const bool direct = argc == 3 && std::string(argv[1]) == "--print";
+    if (argc != 2 && !direct) {
+        std::fprintf(stderr, "usage: sample-report-maker OUT.brp | --print PRINTER\n");
         return 2;
     }
     // Needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // The sample does not depend on the printers of this machine: it is
-    // recorded for an A4 office printer at 600 dpi with 4 mm margins.
-    auto system = std::make_shared<vistel::platform::MemoryPrintSystem>();
-    system->AddDestination(vistel::platform::MemoryPrintSystem::OfficePrinter("Sample"), true);
-    vistel::platform::SetCurrentPrintSystem(system);
-    vistel::platform::ResetApplicationPrinter();
+    if (!direct) {
+        // The sample does not depend on the printers of this machine: it is
+        // recorded for an A4 office printer at 600 dpi with 4 mm margins.
+        auto system = std::make_shared<vistel::platform::MemoryPrintSystem>();
+        system->AddDestination(vistel::platform::MemoryPrintSystem::OfficePrinter("Sample"), true);
+        vistel::platform::SetCurrentPrintSystem(system);
+        vistel::platform::ResetApplicationPrinter();
+    }
     try {
         TQRPrinter printer;
-        printer.SetJobTitle("Lieferübersicht");
+        printer.SetJobTitle("Lieferuebersicht");
+        if (direct) {
+            const auto& names = printer.DevicePrinter().Printers();
+            const auto it = std::find(names.begin(), names.end(), std::string(argv[2]));
+            if (it == names.end()) {
+                std::fprintf(stderr, "sample-report-maker: no printer named \"%s\"\n", argv[2]);
+                return 1;
+            }
+            printer.SelectPrinter(static_cast<int>(it - names.begin()));
+            printer.SetOutputTarget(vistel::reportprinter::TQROutputTarget::ToPrinter);
+        }
         Record(printer);
-        printer.SaveReportFile(argv[1]);
+        if (!direct) printer.SaveReportFile(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample-report-maker: %s\n", e.what());
         return 1;
