@@ -1,6 +1,6 @@
 #include "platform/posted_message.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ void App() {
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
 }
 
 TEST(PostedMessage, ArrivesOnlyAfterTheEventLoopRunsAndInOrder) {
