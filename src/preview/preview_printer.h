@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "emf/metafile.h"
 
@@ -53,8 +54,9 @@ public:
     // True when the printer's own setup handler ran.
     virtual bool RequestPrintSetup(QObject* sender) = 0;
     // The preview printer-setup routine (print dialog, then switching the
-    // printer and copies). Returns true when the user accepted.
-    virtual bool RunPrintSetupDialog() = 0;
+    // printer and copies): true accepted, false cancelled, nothing when no
+    // dialog could run (no printers).
+    virtual std::optional<bool> RunPrintSetupDialog() = 0;
 };
 
 } // namespace vistel::preview

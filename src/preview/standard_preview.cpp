@@ -418,7 +418,7 @@ void TQRStandardPreview::PrintSetupClick() {
     if (!m_printer) return;
     Guarded([this] {
         if (m_printer->RequestPrintSetup(this)) return;
-        Tag = m_printer->RunPrintSetupDialog() ? 0 : 1;
+        if (const auto accepted = m_printer->RunPrintSetupDialog()) Tag = *accepted ? 0 : 1;
     });
 }
 

@@ -65,7 +65,7 @@ public:
         log << "setup request";
         return setupHook;
     }
-    bool RunPrintSetupDialog() override {
+    std::optional<bool> RunPrintSetupDialog() override {
         log << "setup dialog";
         return setupAccepted;
     }
