@@ -322,6 +322,10 @@ void TQRStandardPreview::closeEvent(QCloseEvent* event) {
         m_closing = true;
         m_formPosition->SavePosition();
         if (m_printer) Guarded([this] { m_printer->SetShownInPreview(false); });
+        // The window frees itself once closed; it lets go of the printer now,
+        // so a printer that goes before the window's deferred deletion is
+        // never touched again.
+        Guarded([this] { m_preview->AttachPrinter(nullptr); });
     }
     event->accept();
 }

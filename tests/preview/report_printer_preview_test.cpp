@@ -106,6 +106,7 @@ TEST_F(ReportPrinterPreviewTest, ADamagedReportFileGivesAMessageAndAUsableWindow
     EXPECT_FALSE(window->QRPreview()->Image()->Damaged());
     EXPECT_GT(InkPixels(window->QRPreview()->Image()->grab().toImage()), 50);
     window->close();
+    QApplication::processEvents();
 }
 
 } // namespace
