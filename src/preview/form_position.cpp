@@ -6,10 +6,7 @@
 #include <optional>
 
 #include "platform/ini_profile.h"
-#if __has_include("platform/key_store.h")
 #include "platform/key_store.h"
-#define VISTEL_HAVE_KEY_STORE 1
-#endif
 
 namespace vistel::preview {
 
@@ -85,7 +82,6 @@ bool TFormPosition::Prepare(Store& store) {
     return true;
 }
 
-#ifdef VISTEL_HAVE_KEY_STORE
 namespace {
 platform::RootKey ToRootKey(HKeys k) {
     switch (k) {
@@ -99,14 +95,12 @@ platform::RootKey ToRootKey(HKeys k) {
     return platform::RootKey::LocalMachine;
 }
 } // namespace
-#endif
 
 std::int32_t TFormPosition::ReadValue(Store& store, const char* name, std::int32_t defaultValue) {
     std::int32_t result = defaultValue;
     if (store.ini) {
         result = store.ini->ReadInteger(Bereich.toStdString(), name, defaultValue);
     } else {
-#ifdef VISTEL_HAVE_KEY_STORE
         try {
             platform::Registry reg(ToRootKey(REG_RootKey));
             if (!reg.OpenKey(store.keyPath.toStdString(), REG_CanCreate))
@@ -117,9 +111,6 @@ std::int32_t TFormPosition::ReadValue(Store& store, const char* name, std::int32
             ReportError(false, QString::fromStdString(e.what()));
             result = defaultValue;
         }
-#else
-        ReportError(false, QStringLiteral("Konnte Daten für '%1' nicht holen").arg(QLatin1String(name)));
-#endif
     }
     if (SaveNewKey && result == defaultValue) WriteValue(store, name, defaultValue);
     return result;
@@ -131,15 +122,11 @@ void TFormPosition::WriteValue(Store& store, const char* name, std::int32_t valu
             store.ini->WriteInteger(Bereich.toStdString(), name, value);
             return;
         }
-#ifdef VISTEL_HAVE_KEY_STORE
         platform::Registry reg(ToRootKey(REG_RootKey));
         if (!reg.OpenKey(store.keyPath.toStdString(), REG_CanCreate))
             throw platform::RegistryError("Konnte Daten für '" + std::string(name) + "' nicht setzen");
         reg.WriteInteger(name, value);
         reg.CloseKey();
-#else
-        throw std::runtime_error("Konnte Daten für '" + std::string(name) + "' nicht setzen");
-#endif
     } catch (const std::exception& e) {
         // A placement that cannot be stored is reported and the window goes
         // on closing; the remaining values are still tried.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/ini_profile.h"
+#include "platform/key_store.h"
 #include "preview/form_position.h"
 #include "support/files.h"
 
@@ -125,6 +126,43 @@ TEST(IniProfile, ReadsCaseInsensitivelyAndRewritesInPlace) {
              {"0x", std::nullopt}, {"0xFFFFFFFF", -1}, {" 42 ", 42}, {"12abc", std::nullopt},
              {"99999999999", std::nullopt}, {"-7", -7}, {"", std::nullopt}})
         EXPECT_EQ(platform::IniProfile::ParseInteger(text), value) << text;
+}
+
+} // namespace
+} // namespace vistel::preview
+
+namespace vistel::preview {
+namespace {
+
+TEST_F(FormPositionTest, RegistryModeStoresDwordsBelowRegPathAndReportsItsErrors) {
+    position->SaveToINI = false;
+    position->REG_RootKey = HKeys::kHKEY_CURRENT_USER;
+    position->RegPath = "\\SOFTWARE\\NORVELL\\Vistel";
+    position->SaveNewKey = false;
+    // Without creation the key is missing: reads fall back silently, writes
+    // are reported with a box.
+    window.setGeometry(10, 10, 50, 50);
+    position->RestorePosition();
+    EXPECT_EQ(window.geometry(), QRect(10, 10, 50, 50));
+    ASSERT_EQ(reports.size(), 10);
+    EXPECT_FALSE(reports[0].first);
+    reports.clear();
+    position->SavePosition();
+    ASSERT_EQ(reports.size(), 10);
+    EXPECT_TRUE(reports[0].first);
+    reports.clear();
+
+    position->REG_CanCreate = true;
+    window.setGeometry(40, 30, 320, 240);
+    position->SavePosition();
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).second.toStdString();
+    window.setGeometry(0, 0, 100, 100);
+    position->RestorePosition();
+    EXPECT_EQ(window.geometry(), QRect(40, 30, 320, 240));
+    platform::Registry reg(platform::RootKey::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey("\\software\\norvell\\vistel\\QRPreview", false));
+    EXPECT_EQ(reg.GetDataType("PosiNormPosR"), platform::ValueType::Integer);
+    EXPECT_EQ(reg.ReadInteger("posinormposr"), 360);
 }
 
 } // namespace
