@@ -1,6 +1,8 @@
 // Shows the preview window on a report file and saves screenshots of it at
 // fit-width, fit-page and 400 %, for looking at it as a user would.
-//   preview_look FILE.brp OUTDIR [PAGE]
+//   preview_look FILE.brp OUTDIR [--print]
+// With --print it also presses Print (the report printer's printer is the
+// system's default print queue).
 // Offscreen it grabs the window; under a real display (Xvfb) it grabs the
 // screen, frame included.
 #include <QApplication>
@@ -12,7 +14,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "preview/report_file_printer.h"
+#include "preview/qr_printer_link.h"
+#include "platform/printer.h"
+#include "reportprinter/qr_printer.h"
 #include "preview/standard_preview.h"
 
 using namespace vistel::preview;
@@ -26,15 +30,15 @@ int main(int argc, char** argv) {
     const QString file = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
-    auto printer = std::make_unique<ReportFilePrinter>(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-    printer->SetJobTitle(QFileInfo(file).fileName());
-    auto* window = new TQRStandardPreview(nullptr, std::move(printer), false, true, true, true);
+    vistel::reportprinter::TQRPrinter printer;
+    printer.SetJobTitle(QFileInfo(file).fileName().toStdString());
+    auto* window = CreateStandardPreview(printer, false, true, true, true);
     window->FormPosition1()->IniFileName = out + "/_look.ini";
     window->Dialogs.getOpenFileName = [&](QWidget*, const QString&) { return file; };
     window->ShowPreview();
     if (!QTest::qWaitForWindowExposed(window)) std::fprintf(stderr, "window not exposed\n");
     window->LoadClick();
-    if (argc > 3) window->QRPreview()->SetPageNumber(QString::fromLocal8Bit(argv[3]).toInt());
+    const bool print = argc > 3 && QString::fromLocal8Bit(argv[3]) == "--print";
     window->UpdateStatus();
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
     const auto shot = [&](const char* name) {
@@ -58,6 +62,14 @@ int main(int argc, char** argv) {
     window->NextPageClick();
     window->ZoomToWidthClick();
     shot("next-page");
+    if (print) {
+        window->Dialogs.showError = [](QWidget*, const QString& t) {
+            std::printf("error: %s\n", t.toLocal8Bit().constData());
+        };
+        window->PrintClick();
+        std::printf("printed on %s\n", printer.DevicePrinter().SelectedName().c_str());
+    }
     window->close();
+    QApplication::processEvents();
     return 0;
 }
