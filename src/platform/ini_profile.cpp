@@ -32,11 +32,14 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The file's lines; an absent file has none. Nothing when the file is too
+// large to be a profile (it is then neither read nor rewritten).
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileSize) return lines;
+    if (ec) return lines;
+    if (size > kMaxFileSize) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -91,7 +94,9 @@ std::optional<std::int32_t> IniProfile::ParseInteger(std::string_view text) {
 
 std::optional<std::string> IniProfile::ReadString(std::string_view section, std::string_view key) const {
     bool inSection = false;
-    for (const auto& line : ReadLines(m_path)) {
+    const auto lines = ReadLines(m_path);
+    if (!lines) return std::nullopt;
+    for (const auto& line : *lines) {
         if (const auto s = SectionName(line)) {
             inSection = SameName(*s, section);
             continue;
@@ -115,7 +120,9 @@ void IniProfile::WriteInteger(std::string_view section, std::string_view key, st
 }
 
 void IniProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    auto lines = ReadLines(m_path);
+    auto read = ReadLines(m_path);
+    if (!read) throw IniError("Cannot write " + m_path + ": the file is too large for a profile");
+    auto& lines = *read;
     const std::string entry = std::string(key) + "=" + std::string(value);
     // Find the section; replace the key in it, or add the key at its end.
     std::optional<std::size_t> sectionAt, lastInSection, keyAt;
