@@ -170,6 +170,9 @@ void TQRStandardPreview::Build(PreviewPrinter* printer, bool showExport, bool sh
     // The hint has only a long part: no tooltip, the text shows in status bars.
     m_preview->setStatusTip(QStringLiteral("Blättern = Scrollrad (Shift oder Strg) hoch / runter"));
     m_preview->SetZoom(270);
+    // The page area takes no keyboard focus (a scroll box never did), so the
+    // page keys do not scroll the new page on top of turning it.
+    m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->OnPageAvailable = [this](TQRPreview* s, int n) { QRPreviewPageAvailable(s, n); };
     m_preview->OnProgressUpdate = [this](TQRPreview* s, int p) { QRPreviewProgressUpdate(s, p); };
 

@@ -130,8 +130,10 @@ TEST_F(PreviewWindowTest, PageKeysWithAndWithoutCtrl) {
         {Qt::Key_Home, Qt::ControlModifier, 1},
         {Qt::Key_PageUp, Qt::NoModifier, 1},
     };
+    window->QRPreview()->SetZoom(300);
     for (const auto& s : steps) {
         Key(s.key, s.mods);
+        EXPECT_EQ(window->QRPreview()->verticalScrollBar()->value(), 0) << s.key;
         EXPECT_EQ(window->QRPreview()->PageNumber(), s.page) << s.key;
         EXPECT_EQ(StatusText(), QStringLiteral("Page %1 of 5").arg(s.page));
     }
