@@ -183,7 +183,7 @@ QPen Player::makePen(const QTransform& toTarget) const {
     const double scale = std::sqrt(std::abs(toTarget.determinant()));
     const bool geometric = (p.style & 0xF0000) == 0x10000;
     double width = p.width;
-    if (width * scale < 1.0 || (!geometric && width <= 1)) width = 0; // one pixel: cosmetic
+    if (width == 0 || width * scale < 1.0) width = 0; // one device pixel: cosmetic
     pen.setWidthF(width);
     switch (p.style & 0xF) {
     case 1: pen.setStyle(Qt::DashLine); break;

@@ -19,12 +19,11 @@ namespace {
 using emf::test::EmfBytes;
 
 // Qt needs an application object for fonts; one for the whole test program.
-QGuiApplication& App() {
+void App() {
     static int argc = 1;
     static char name[] = "emf_qt_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv); // lives for the whole test program
 }
 
 // Pictures in these tests: a 100 × 100 mm frame on a device of 10 pixels per mm,
