@@ -3,6 +3,7 @@
 #include "handlers.h"
 
 #include <QLinearGradient>
+#include <QPainterPathStroker>
 
 #include <cmath>
 
@@ -400,5 +401,91 @@ void PaintRgn(Player& p, const Record&, ByteReader& in) {
     p.dc().world = world;
     p.dc().pen = savedPen;
 }
+
+void FrameRgn(Player& p, const Record&, ByteReader& in) {
+    in.skip(16);
+    const std::uint32_t cbRgnData = in.u32le(), brushIndex = in.u32le();
+    const double width = in.i32le(), height = in.i32le();
+    if (TooShort(p, in)) return;
+    QPainterPath region;
+    if (!readRegion(p, in, cbRgnData, region)) return;
+    // The frame is the region less the region shrunk by the stroke size, filled
+    // with the brush (region units are device units).
+    const BrushSpec saved = p.dc().brush;
+    const PenSpec savedPen = p.dc().pen;
+    const QTransform world = p.dc().world;
+    p.selectObject(brushIndex);
+    p.dc().pen.style = 5;
+    p.dc().world = p.pageTransform().inverted();
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * std::max(1.0, std::max(std::abs(width), std::abs(height))));
+    stroker.setJoinStyle(Qt::MiterJoin);
+    p.drawPath(stroker.createStroke(region).intersected(region), true, false);
+    p.dc().world = world;
+    p.dc().brush = saved;
+    p.dc().pen = savedPen;
+}
+
+void InvertRgn(Player& p, const Record&, ByteReader& in) {
+    in.skip(16);
+    const std::uint32_t cbRgnData = in.u32le();
+    if (TooShort(p, in)) return;
+    QPainterPath region;
+    if (!readRegion(p, in, cbRgnData, region)) return;
+    const PenSpec savedPen = p.dc().pen;
+    const BrushSpec savedBrush = p.dc().brush;
+    const QTransform world = p.dc().world;
+    const std::uint32_t rop = p.dc().rop2;
+    p.dc().pen.style = 5;
+    p.dc().brush = SolidBrush(Qt::white);
+    p.dc().rop2 = 7; // white XOR destination inverts it
+    p.dc().world = p.pageTransform().inverted();
+    p.drawPath(region, true, false);
+    p.dc().world = world;
+    p.dc().pen = savedPen;
+    p.dc().brush = savedBrush;
+    p.dc().rop2 = rop;
+}
+
+static void polyDraw(Player& p, ByteReader& in, bool small) {
+    in.skip(16);
+    const std::uint32_t count = in.u32le();
+    if (TooShort(p, in)) return;
+    QPolygonF pts;
+    if (!readPoints(p, in, count, small, pts)) return;
+    if (count > in.remaining()) return p.damaged("point types beyond the record");
+    // PT_CLOSEFIGURE 1, PT_LINETO 2, PT_BEZIERTO 4, PT_MOVETO 6.
+    QPainterPath path;
+    path.moveTo(p.dc().current);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t type = in.u8();
+        switch (type & 0x6) {
+        case 6: path.moveTo(pts[i]); break;
+        case 2: path.lineTo(pts[i]); break;
+        case 4:
+            if (i + 2 < count) {
+                path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+                in.u8();
+                const std::uint8_t last = in.u8();
+                i += 2;
+                if (last & 1) path.closeSubpath();
+                continue;
+            }
+            path.lineTo(pts[i]);
+            break;
+        default: return p.damaged("unknown point type");
+        }
+        if (type & 1) path.closeSubpath();
+    }
+    if (!pts.isEmpty()) p.dc().current = pts.back();
+    if (p.dc().inPath) {
+        p.dc().path.connectPath(path);
+        return;
+    }
+    p.drawPath(path, false, true);
+}
+
+void PolyDraw(Player& p, const Record&, ByteReader& in) { polyDraw(p, in, false); }
+void PolyDraw16(Player& p, const Record&, ByteReader& in) { polyDraw(p, in, true); }
 
 } // namespace vistel::emf_qt::handlers

@@ -150,6 +150,21 @@ TEST(EmfPlayer, TextIsDrawnAtItsReferencePointWithTheGivenAdvances) {
     EXPECT_EQ(CountPixels(image, IsDark), darkIn(0, 100)); // nothing above or below the line
 }
 
+TEST(EmfPlayer, PolyDrawFollowsItsPointTypesAndClosesFigures) {
+    // Move to (100,100), line to (900,100), line to (500,900) closing the figure.
+    const auto emf = Page()
+                         .record(38, {1, 0, 30, 0, kRed})
+                         .record(37, {1})
+                         .record(56, {0, 0, 0, 0, 3, 100, 100, 900, 100, 500, 900, 0x00030206})
+                         .bytes();
+    PlayReport report;
+    const QImage image = Draw(emf, &report);
+    EXPECT_EQ(report.damaged, 0u);
+    EXPECT_TRUE(IsRed(image.pixelColor(50, 10)));  // first edge
+    EXPECT_TRUE(IsRed(image.pixelColor(30, 50)));  // the closing edge back to the start
+    EXPECT_FALSE(IsRed(image.pixelColor(50, 50))); // not filled
+}
+
 TEST(EmfPlayer, DamagedRecordsAreSkippedAndCounted) {
     const auto emf = Page()
                          .record(37, {77})           // select a handle that was never created
@@ -294,7 +309,7 @@ TEST(EmfPlayer, CoverageListNamesEveryDrawnRecord) {
     const std::string list = CoverageList();
     EXPECT_NE(list.find("EMR_EXTTEXTOUTW partial"), std::string::npos);
     EXPECT_NE(list.find("EMR_LINETO full"), std::string::npos);
-    EXPECT_NE(list.find("EMR_POLYDRAW not drawn"), std::string::npos);
+    EXPECT_NE(list.find("EMR_PLGBLT not drawn"), std::string::npos);
 }
 
 } // namespace
