@@ -109,6 +109,11 @@ Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& ta
                            QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *
                            QTransform::fromTranslate(target.left(), target.top());
     }
+    // Whatever transform and clip the caller set (a zoomed preview, a printer's
+    // margins, a paint event's region) stay in force beneath the metafile's own.
+    m_base = painter.worldTransform();
+    m_deviceToTarget = m_deviceToTarget * m_base;
+    if (painter.hasClipping()) m_baseClip = painter.clipPath();
     m_objects.resize(std::max<std::uint32_t>(header.handleCount, 1));
     m_raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     m_painter.save();
@@ -281,16 +286,21 @@ void Player::applyClip() {
     m_clipDirty = false;
     const auto& clip = m_dc.clip.path;
     const auto& meta = m_dc.meta.path;
+    if (m_baseClip) {
+        m_painter.setTransform(m_base);
+        m_painter.setClipPath(*m_baseClip);
+    }
     if (!clip && !meta) {
-        m_painter.setClipping(false);
+        if (!m_baseClip) m_painter.setClipping(false);
         return;
     }
     QPainterPath area = clip ? *clip : *meta;
     if (clip && meta) area = clip->intersected(*meta);
     m_painter.setTransform(m_deviceToTarget);
+    const Qt::ClipOperation op = m_baseClip ? Qt::IntersectClip : Qt::ReplaceClip;
     QRectF rect;
-    if (IsRectPath(area, &rect)) m_painter.setClipRect(rect);
-    else m_painter.setClipPath(area);
+    if (IsRectPath(area, &rect)) m_painter.setClipRect(rect, op);
+    else m_painter.setClipPath(area, op);
 }
 
 void Player::drawPath(const QPainterPath& path, bool fill, bool stroke) {

@@ -165,6 +165,32 @@ TEST(EmfPlayer, PolyDrawFollowsItsPointTypesAndClosesFigures) {
     EXPECT_FALSE(IsRed(image.pixelColor(50, 50))); // not filled
 }
 
+TEST(EmfPlayer, CallersTransformAndClipStayInForce) {
+    // A page filled red, drawn through a painter scaled by one half and clipped
+    // to its left half (as a zoomed preview paints): only the top-left quarter's
+    // left half turns red.
+    const auto emf = Page()
+                         .record(39, {1, 0, kRed, 0})
+                         .record(37, {1})
+                         .record(37, {0x80000008})
+                         .record(30, {0, 0, 1000, 1000}) // a clip of its own
+                         .record(43, {0, 0, 1000, 1000})
+                         .bytes();
+    App();
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 25, 100));
+    painter.scale(0.5, 0.5);
+    const PlayReport report = PlayMetafile(painter, emf, QRectF(0, 0, 100, 100), PlayOptions{false});
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromScale(0.5, 0.5)); // handed back as it was
+    painter.end();
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(IsRed(image.pixelColor(10, 40)));
+    EXPECT_FALSE(IsRed(image.pixelColor(40, 40))); // outside the caller's clip
+    EXPECT_FALSE(IsRed(image.pixelColor(10, 60))); // outside the scaled page
+}
+
 TEST(EmfPlayer, DamagedRecordsAreSkippedAndCounted) {
     const auto emf = Page()
                          .record(37, {77})           // select a handle that was never created
