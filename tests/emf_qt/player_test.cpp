@@ -118,6 +118,25 @@ TEST(EmfPlayer, StretchDibitsDrawsBottomUpRowsTheRightWayUp) {
     EXPECT_TRUE(IsRed(image.pixelColor(50, 80)));
 }
 
+TEST(EmfPlayer, AlphaBlendMixesWithConstantAlpha) {
+    // A 1 × 1 32-bit red bitmap blended at alpha 128 over the white page: pink.
+    std::vector<std::uint8_t> bmi = Bytes({40, 1, 1});
+    bmi.insert(bmi.end(), {1, 0, 32, 0});
+    for (auto b : Bytes({0, 4, 0, 0, 0, 0})) bmi.push_back(b);
+    const std::uint32_t offBmi = 8 + 100, offBits = offBmi + 40;
+    auto body = Bytes({0, 0, 1000, 1000, 0, 0, 1000, 1000, 0x00800000, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                       0, 0, offBmi, 40, offBits, 4, 1, 1});
+    body.insert(body.end(), bmi.begin(), bmi.end());
+    body.insert(body.end(), {0, 0, 255, 0});
+    PlayReport report;
+    const QImage image = Draw(Page().raw(114, body).bytes(), &report);
+    EXPECT_EQ(report.damaged, 0u) << (report.warnings.empty() ? "" : report.warnings[0]);
+    const QColor c = image.pixelColor(50, 50);
+    EXPECT_GT(c.red(), 240);
+    EXPECT_NEAR(c.green(), 127, 6);
+    EXPECT_NEAR(c.blue(), 127, 6);
+}
+
 TEST(EmfPlayer, TextIsDrawnAtItsReferencePointWithTheGivenAdvances) {
     // Font: 100 units (10 px) high Arial; text "II" left-top aligned at (200, 200) with advances 400.
     std::vector<std::uint8_t> font = Bytes({1, static_cast<std::uint32_t>(-100), 0, 0, 0, 700});
