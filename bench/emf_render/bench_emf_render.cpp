@@ -92,16 +92,27 @@ void BM_RenderCorpusAt96Dpi(benchmark::State& state) {
         state.SkipWithError("no corpus");
         return;
     }
+    for (const auto& page : pages) vistel::emf_qt::RenderImage(page, 4); // fonts loaded, caches warm
     std::vector<double> perPage;
+    int tooLarge = 0;
     for (auto _ : state) {
         perPage.clear();
+        tooLarge = 0;
         for (const auto& page : pages) {
+            // Pages whose image would pass the renderer's size limit at 96 dpi (frames
+            // of metres) are counted apart; their refusal costs nothing.
+            const QSize size = vistel::emf_qt::PageSizeAt(page, 96);
+            if (double(size.width()) * size.height() > 80e6) {
+                ++tooLarge;
+                continue;
+            }
             const auto start = std::chrono::steady_clock::now();
             QImage image = vistel::emf_qt::RenderImage(page, 96);
             benchmark::DoNotOptimize(image.constBits());
             perPage.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
+    state.counters["too_large"] = tooLarge;
     std::sort(perPage.begin(), perPage.end());
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["median_page_ms"] = perPage[perPage.size() / 2];

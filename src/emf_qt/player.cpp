@@ -46,61 +46,6 @@ QRectF frameInDevice(const emf::EmfHeader& h) {
 
 } // namespace
 
-bool IsRectPath(const QPainterPath& path, QRectF* rect) {
-    const int n = path.elementCount();
-    if (n != 5 && n != 4) return false;
-    const QRectF box = path.boundingRect();
-    for (int i = 0; i < n; ++i) {
-        const auto e = path.elementAt(i);
-        if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom())) return false;
-        if (i > 0 && !e.isLineTo()) return false;
-    }
-    if (rect) *rect = box;
-    return true;
-}
-
-QPainterPath ReadRegionRects(emf::ByteReader& in, std::uint32_t count) {
-    constexpr std::uint32_t kMaxRects = 5000;
-    QPainterPath area;
-    if (count == 1) {
-        area.addRect(ReadRectL(in).normalized());
-        return area;
-    }
-    QRegion region;
-    QRectF box;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const QRectF r = ReadRectL(in).normalized();
-        box = box.united(r);
-        if (count <= kMaxRects) region += r.toAlignedRect();
-    }
-    if (count <= kMaxRects) area.addRegion(region);
-    else area.addRect(box);
-    return area;
-}
-
-QRectF ReadRectL(emf::ByteReader& in) {
-    const double l = in.i32le(), t = in.i32le(), r = in.i32le(), b = in.i32le();
-    return QRectF(QPointF(l, t), QPointF(r, b));
-}
-
-QPointF ReadPointL(emf::ByteReader& in) {
-    const double x = in.i32le();
-    const double y = in.i32le();
-    return {x, y};
-}
-
-QPointF ReadPointS(emf::ByteReader& in) {
-    const double x = in.i16le();
-    const double y = in.i16le();
-    return {x, y};
-}
-
-QTransform ReadXForm(emf::ByteReader& in) {
-    const double m11 = in.f32le(), m12 = in.f32le(), m21 = in.f32le(), m22 = in.f32le(), dx = in.f32le(),
-                 dy = in.f32le();
-    return QTransform(m11, m12, m21, m22, dx, dy);
-}
-
 Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& target, PlayReport& report)
     : m_painter(painter), m_header(header), m_report(report) {
     const QRectF frame = frameInDevice(header);
@@ -109,6 +54,11 @@ Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& ta
                            QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *
                            QTransform::fromTranslate(target.left(), target.top());
     }
+    // Whatever transform and clip the caller set (a zoomed preview, a printer's
+    // margins, a paint event's region) stay in force beneath the metafile's own.
+    m_base = painter.worldTransform();
+    m_deviceToTarget = m_deviceToTarget * m_base;
+    if (painter.hasClipping()) m_baseClip = painter.clipPath();
     m_objects.resize(std::max<std::uint32_t>(header.handleCount, 1));
     m_raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     m_painter.save();
@@ -183,7 +133,7 @@ QPen Player::makePen(const QTransform& toTarget) const {
     const double scale = std::sqrt(std::abs(toTarget.determinant()));
     const bool geometric = (p.style & 0xF0000) == 0x10000;
     double width = p.width;
-    if (width * scale < 1.0 || (!geometric && width <= 1)) width = 0; // one pixel: cosmetic
+    if (width == 0 || width * scale < 1.0) width = 0; // one device pixel: cosmetic
     pen.setWidthF(width);
     switch (p.style & 0xF) {
     case 1: pen.setStyle(Qt::DashLine); break;
@@ -281,16 +231,21 @@ void Player::applyClip() {
     m_clipDirty = false;
     const auto& clip = m_dc.clip.path;
     const auto& meta = m_dc.meta.path;
+    if (m_baseClip) {
+        m_painter.setTransform(m_base);
+        m_painter.setClipPath(*m_baseClip);
+    }
     if (!clip && !meta) {
-        m_painter.setClipping(false);
+        if (!m_baseClip) m_painter.setClipping(false);
         return;
     }
     QPainterPath area = clip ? *clip : *meta;
     if (clip && meta) area = clip->intersected(*meta);
     m_painter.setTransform(m_deviceToTarget);
+    const Qt::ClipOperation op = m_baseClip ? Qt::IntersectClip : Qt::ReplaceClip;
     QRectF rect;
-    if (IsRectPath(area, &rect)) m_painter.setClipRect(rect);
-    else m_painter.setClipPath(area);
+    if (IsRectPath(area, &rect)) m_painter.setClipRect(rect, op);
+    else m_painter.setClipPath(area, op);
 }
 
 void Player::drawPath(const QPainterPath& path, bool fill, bool stroke) {
@@ -469,46 +424,6 @@ void Player::restoreDc(std::int32_t relative) {
     m_dc = std::move(m_saved.back());
     m_saved.pop_back();
     m_clipDirty = true;
-}
-
-std::string PlayReport::errorText() const {
-    if (!headerOk) return "not an enhanced metafile (no valid header record)";
-    if (framing != emf::RecordStatus::Ok) {
-        char text[160];
-        std::snprintf(text, sizeof text, "metafile damaged at byte %zu: %s", framingOffset,
-                      emf::RecordStatusText(framing));
-        return text;
-    }
-    return {};
-}
-
-PlayReport PlayMetafile(QPainter& painter, std::span<const std::uint8_t> metafile, const QRectF& target,
-                        const PlayOptions& options) {
-    PlayReport report;
-    const emf::HeaderResult header = emf::ParseHeader(metafile);
-    if (!header.ok()) {
-        report.framing = emf::RecordStatus::NoHeader;
-        return report;
-    }
-    report.headerOk = true;
-    if (!painter.isActive()) return report;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, options.antialias);
-    painter.setRenderHint(QPainter::TextAntialiasing, options.antialias);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    {
-        Player player(painter, header.header, target, report);
-        emf::RecordReader reader(metafile);
-        emf::Record record;
-        while (reader.next(record)) {
-            ++report.records;
-            player.play(record);
-        }
-        report.framing = reader.status();
-        report.framingOffset = reader.offset();
-    }
-    painter.restore();
-    return report;
 }
 
 } // namespace vistel::emf_qt

@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,9 @@ private:
     QPainter& m_painter;
     emf::EmfHeader m_header;
     PlayReport& m_report;
-    QTransform m_deviceToTarget;
+    QTransform m_deviceToTarget; // includes the caller's transform
+    QTransform m_base;           // the caller's transform
+    std::optional<QPainterPath> m_baseClip; // the caller's clip, in its coordinates
     DcState m_dc;
     std::vector<DcState> m_saved;
     std::size_t m_savedOverflow = 0;

@@ -169,4 +169,50 @@ void TransparentBlt(Player& p, const Record& rec, ByteReader& in) {
     p.drawImage(QRectF(xDest, yDest, cxDest, cyDest), image, sourceRect(image, xSrc, ySrc, cxSrc, cySrc), 0x00CC0020);
 }
 
+void MaskBlt(Player& p, const Record& rec, ByteReader& in) {
+    in.skip(16);
+    const double xDest = in.i32le(), yDest = in.i32le(), cxDest = in.i32le(), cyDest = in.i32le();
+    const std::uint32_t rop = in.u32le();
+    const double xSrc = in.i32le(), ySrc = in.i32le();
+    in.skip(24 + 4);
+    DibRef ref;
+    ref.usage = in.u32le();
+    ref.offBmi = in.u32le();
+    ref.cbBmi = in.u32le();
+    ref.offBits = in.u32le();
+    ref.cbBits = in.u32le();
+    const double xMask = in.i32le(), yMask = in.i32le();
+    DibRef mask;
+    mask.usage = in.u32le();
+    mask.offBmi = in.u32le();
+    mask.cbBmi = in.u32le();
+    mask.offBits = in.u32le();
+    mask.cbBits = in.u32le();
+    if (TooShort(p, in)) return;
+    const QRectF dest(xDest, yDest, cxDest, cyDest);
+    if (ref.cbBmi == 0) return patternBlit(p, dest, rop & 0x00FFFFFF);
+    std::string error;
+    QImage image = RecordDib(rec, ref, false, error);
+    if (image.isNull()) return p.damaged("bitmap: " + error);
+    // Where the mask is 1 the source is drawn (the foreground operation); elsewhere
+    // the destination stays, the usual use of the background operation.
+    if (mask.cbBmi != 0) {
+        const QImage bits = RecordMonoDib(rec, mask, Qt::black, Qt::white, error);
+        if (!bits.isNull()) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const int my = y - static_cast<int>(ySrc) + static_cast<int>(yMask);
+                for (int x = 0; x < image.width(); ++x) {
+                    const int mx = x - static_cast<int>(xSrc) + static_cast<int>(xMask);
+                    const bool on = my >= 0 && my < bits.height() && mx >= 0 && mx < bits.width() &&
+                                    qRed(bits.pixel(mx, my)) > 127;
+                    if (!on) line[x] = 0;
+                }
+            }
+        }
+    }
+    p.drawImage(dest, image, sourceRect(image, xSrc, ySrc, cxDest, cyDest), 0x00CC0020);
+}
+
 } // namespace vistel::emf_qt::handlers

@@ -3,6 +3,7 @@
 #include "handlers.h"
 
 #include <QLinearGradient>
+#include <QPainterPathStroker>
 
 #include <cmath>
 
@@ -354,51 +355,45 @@ void GradientFill(Player& p, const Record&, ByteReader& in) {
     p.dc().pen = savedPen;
 }
 
-static bool readRegion(Player& p, ByteReader& in, std::uint32_t cbRgnData, QPainterPath& region) {
-    ByteReader rgn = in.take(cbRgnData);
-    rgn.skip(8);
-    const std::uint32_t count = rgn.u32le();
-    rgn.skip(4 + 16);
-    if (rgn.failed() || count > rgn.remaining() / 16) {
-        p.damaged("region data out of range");
-        return false;
+static void polyDraw(Player& p, ByteReader& in, bool small) {
+    in.skip(16);
+    const std::uint32_t count = in.u32le();
+    if (TooShort(p, in)) return;
+    QPolygonF pts;
+    if (!readPoints(p, in, count, small, pts)) return;
+    if (count > in.remaining()) return p.damaged("point types beyond the record");
+    // PT_CLOSEFIGURE 1, PT_LINETO 2, PT_BEZIERTO 4, PT_MOVETO 6.
+    QPainterPath path;
+    path.moveTo(p.dc().current);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t type = in.u8();
+        switch (type & 0x6) {
+        case 6: path.moveTo(pts[i]); break;
+        case 2: path.lineTo(pts[i]); break;
+        case 4:
+            if (i + 2 < count) {
+                path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+                in.u8();
+                const std::uint8_t last = in.u8();
+                i += 2;
+                if (last & 1) path.closeSubpath();
+                continue;
+            }
+            path.lineTo(pts[i]);
+            break;
+        default: return p.damaged("unknown point type");
+        }
+        if (type & 1) path.closeSubpath();
     }
-    region = ReadRegionRects(rgn, count);
-    return true;
+    if (!pts.isEmpty()) p.dc().current = pts.back();
+    if (p.dc().inPath) {
+        p.dc().path.connectPath(path);
+        return;
+    }
+    p.drawPath(path, false, true);
 }
 
-void FillRgn(Player& p, const Record&, ByteReader& in) {
-    in.skip(16);
-    const std::uint32_t cbRgnData = in.u32le(), brushIndex = in.u32le();
-    if (TooShort(p, in)) return;
-    QPainterPath region;
-    if (!readRegion(p, in, cbRgnData, region)) return;
-    const BrushSpec saved = p.dc().brush;
-    const PenSpec savedPen = p.dc().pen;
-    p.selectObject(brushIndex);
-    p.dc().pen.style = 5;
-    // Region rectangles are device units: draw them in device space.
-    const QTransform world = p.dc().world;
-    p.dc().world = p.pageTransform().inverted();
-    p.drawPath(region, true, false);
-    p.dc().world = world;
-    p.dc().brush = saved;
-    p.dc().pen = savedPen;
-}
-
-void PaintRgn(Player& p, const Record&, ByteReader& in) {
-    in.skip(16);
-    const std::uint32_t cbRgnData = in.u32le();
-    if (TooShort(p, in)) return;
-    QPainterPath region;
-    if (!readRegion(p, in, cbRgnData, region)) return;
-    const PenSpec savedPen = p.dc().pen;
-    const QTransform world = p.dc().world;
-    p.dc().pen.style = 5;
-    p.dc().world = p.pageTransform().inverted();
-    p.drawPath(region, true, false);
-    p.dc().world = world;
-    p.dc().pen = savedPen;
-}
+void PolyDraw(Player& p, const Record&, ByteReader& in) { polyDraw(p, in, false); }
+void PolyDraw16(Player& p, const Record&, ByteReader& in) { polyDraw(p, in, true); }
 
 } // namespace vistel::emf_qt::handlers

@@ -117,9 +117,15 @@ void drawRun(Player& p, TextRun run) {
     }
     const QRawFont raw = rawFontFor(font);
     const QFontMetricsF fm(font);
+    // A given average character width narrows or widens the glyphs.
+    double stretch = 1.0;
+    if (f.width != 0 && fm.averageCharWidth() > 0) {
+        stretch = std::clamp(std::abs(double(f.width)) * sx / (fm.averageCharWidth() * scale), 0.1, 10.0);
+    }
+    const double hscale = scale * stretch;
 
     // Glyphs and their positions along the baseline, in working-size units.
-    const double toWork = sx / scale; // logical x units → working units
+    const double toWork = sx / hscale; // logical x units → working units
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
     std::vector<std::pair<QPointF, QString>> fallback; // characters the face lacks
@@ -170,7 +176,7 @@ void drawRun(Player& p, TextRun run) {
     QTransform m;
     m.translate(origin.x(), origin.y());
     m.rotate(baseline - f.escapement / 10.0);
-    m.scale(scale, scale);
+    m.scale(hscale, scale);
     if (!p.transformUsable(m)) return;
 
     p.applyClip();

@@ -39,12 +39,13 @@ const std::vector<HandlerEntry>& table() {
         {47, h::Pie, F}, {41, h::AngleArc, F}, {15, h::SetPixelV, F}, {59, h::BeginPath, F},
         {60, h::EndPath, F}, {61, h::CloseFigure, F}, {68, h::AbortPath, F}, {62, h::FillPath, F},
         {64, h::StrokePath, F}, {63, h::StrokeAndFillPath, F}, {65, h::FlattenPath, F},
-        {118, h::GradientFill, P}, {71, h::FillRgn, F}, {74, h::PaintRgn, F},
+        {118, h::GradientFill, P}, {71, h::FillRgn, F}, {74, h::PaintRgn, F}, {72, h::FrameRgn, P},
+        {73, h::InvertRgn, P}, {56, h::PolyDraw, F}, {92, h::PolyDraw16, F},
         // Text
         {84, h::ExtTextOutW, P}, {83, h::ExtTextOutA, P}, {108, h::SmallTextOut, P},
         // Bitmaps
         {76, h::BitBlt, P}, {77, h::StretchBlt, P}, {81, h::StretchDiBits, P}, {80, h::SetDiBitsToDevice, F},
-        {114, h::AlphaBlend, F}, {116, h::TransparentBlt, F},
+        {114, h::AlphaBlend, F}, {116, h::TransparentBlt, F}, {78, h::MaskBlt, P},
         // Records that change nothing we draw: comments (EMF+ data: the GDI records that
         // follow draw the same picture), palettes, colour management, layout hints.
         {70, h::Ignore, I}, {48, h::Ignore, I}, {50, h::Ignore, I}, {51, h::Ignore, I}, {52, h::Ignore, I},

@@ -15,7 +15,8 @@ namespace vistel::emf_qt {
 
 namespace {
 
-constexpr int kMaxSide = 30000; // pixels: larger pictures are refused, not allocated
+constexpr int kMaxSide = 30000;                // pixels per side
+constexpr double kMaxPixels = 80.0 * 1000 * 1000; // per image: larger pictures are refused, not allocated
 
 // Frame size in millimetres; falls back to the bounds at the reference device's
 // resolution when the frame is empty.
@@ -61,6 +62,11 @@ QImage RenderImage(std::span<const std::uint8_t> metafile, double dpi, RenderRes
     const QSize size = PageSizeAt(metafile, dpi);
     if (size.isEmpty()) {
         r.error = "page size out of range";
+        return {};
+    }
+    if (double(size.width()) * size.height() > kMaxPixels) {
+        r.error = "page image of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                  " pixels is too large at this resolution";
         return {};
     }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -23,8 +23,8 @@ struct RenderResult {
 // Pixel size of a page at `dpi` (frame converted as the platform reports it).
 QSize PageSizeAt(std::span<const std::uint8_t> metafile, double dpi);
 
-// Draws the page onto a new image of its size at `dpi`; `background` fills first
-// (transparent by default: pages carry no background).
+// Draws the page onto a new image of its size at `dpi`, filled with `background`
+// first. Images beyond 80 million pixels are refused with an error.
 QImage RenderImage(std::span<const std::uint8_t> metafile, double dpi, RenderResult* result = nullptr,
                    QColor background = Qt::white);
 

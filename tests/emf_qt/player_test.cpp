@@ -19,12 +19,11 @@ namespace {
 using emf::test::EmfBytes;
 
 // Qt needs an application object for fonts; one for the whole test program.
-QGuiApplication& App() {
+void App() {
     static int argc = 1;
     static char name[] = "emf_qt_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv); // lives for the whole test program
 }
 
 // Pictures in these tests: a 100 × 100 mm frame on a device of 10 pixels per mm,
@@ -119,6 +118,25 @@ TEST(EmfPlayer, StretchDibitsDrawsBottomUpRowsTheRightWayUp) {
     EXPECT_TRUE(IsRed(image.pixelColor(50, 80)));
 }
 
+TEST(EmfPlayer, AlphaBlendMixesWithConstantAlpha) {
+    // A 1 × 1 32-bit red bitmap blended at alpha 128 over the white page: pink.
+    std::vector<std::uint8_t> bmi = Bytes({40, 1, 1});
+    bmi.insert(bmi.end(), {1, 0, 32, 0});
+    for (auto b : Bytes({0, 4, 0, 0, 0, 0})) bmi.push_back(b);
+    const std::uint32_t offBmi = 8 + 100, offBits = offBmi + 40;
+    auto body = Bytes({0, 0, 1000, 1000, 0, 0, 1000, 1000, 0x00800000, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                       0, 0, offBmi, 40, offBits, 4, 1, 1});
+    body.insert(body.end(), bmi.begin(), bmi.end());
+    body.insert(body.end(), {0, 0, 255, 0});
+    PlayReport report;
+    const QImage image = Draw(Page().raw(114, body).bytes(), &report);
+    EXPECT_EQ(report.damaged, 0u) << (report.warnings.empty() ? "" : report.warnings[0]);
+    const QColor c = image.pixelColor(50, 50);
+    EXPECT_GT(c.red(), 240);
+    EXPECT_NEAR(c.green(), 127, 6);
+    EXPECT_NEAR(c.blue(), 127, 6);
+}
+
 TEST(EmfPlayer, TextIsDrawnAtItsReferencePointWithTheGivenAdvances) {
     // Font: 100 units (10 px) high Arial; text "II" left-top aligned at (200, 200) with advances 400.
     std::vector<std::uint8_t> font = Bytes({1, static_cast<std::uint32_t>(-100), 0, 0, 0, 700});
@@ -149,6 +167,47 @@ TEST(EmfPlayer, TextIsDrawnAtItsReferencePointWithTheGivenAdvances) {
     EXPECT_GT(darkIn(59, 66), 5);
     EXPECT_EQ(darkIn(30, 55), 0);
     EXPECT_EQ(CountPixels(image, IsDark), darkIn(0, 100)); // nothing above or below the line
+}
+
+TEST(EmfPlayer, PolyDrawFollowsItsPointTypesAndClosesFigures) {
+    // Move to (100,100), line to (900,100), line to (500,900) closing the figure.
+    const auto emf = Page()
+                         .record(38, {1, 0, 30, 0, kRed})
+                         .record(37, {1})
+                         .record(56, {0, 0, 0, 0, 3, 100, 100, 900, 100, 500, 900, 0x00030206})
+                         .bytes();
+    PlayReport report;
+    const QImage image = Draw(emf, &report);
+    EXPECT_EQ(report.damaged, 0u);
+    EXPECT_TRUE(IsRed(image.pixelColor(50, 10)));  // first edge
+    EXPECT_TRUE(IsRed(image.pixelColor(30, 50)));  // the closing edge back to the start
+    EXPECT_FALSE(IsRed(image.pixelColor(50, 50))); // not filled
+}
+
+TEST(EmfPlayer, CallersTransformAndClipStayInForce) {
+    // A page filled red, drawn through a painter scaled by one half and clipped
+    // to its left half (as a zoomed preview paints): only the top-left quarter's
+    // left half turns red.
+    const auto emf = Page()
+                         .record(39, {1, 0, kRed, 0})
+                         .record(37, {1})
+                         .record(37, {0x80000008})
+                         .record(30, {0, 0, 1000, 1000}) // a clip of its own
+                         .record(43, {0, 0, 1000, 1000})
+                         .bytes();
+    App();
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 25, 100));
+    painter.scale(0.5, 0.5);
+    const PlayReport report = PlayMetafile(painter, emf, QRectF(0, 0, 100, 100), PlayOptions{false});
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromScale(0.5, 0.5)); // handed back as it was
+    painter.end();
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(IsRed(image.pixelColor(10, 40)));
+    EXPECT_FALSE(IsRed(image.pixelColor(40, 40))); // outside the caller's clip
+    EXPECT_FALSE(IsRed(image.pixelColor(10, 60))); // outside the scaled page
 }
 
 TEST(EmfPlayer, DamagedRecordsAreSkippedAndCounted) {
@@ -285,6 +344,10 @@ TEST(EmfRender, PngSvgAndPdfFilesAreWritten) {
     EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
     const auto svg = test::ReadBytes(dir / "a.svg");
     EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg"), std::string::npos);
+    // A picture of 3 × 4 metres at 96 dpi would need 188 million pixels: refused, not allocated.
+    RenderResult huge;
+    EXPECT_TRUE(RenderImage(test::ReadBytes(test::CorpusDir() / "emf" / "test-158.emf"), 96, &huge).isNull());
+    EXPECT_NE(huge.error.find("too large"), std::string::npos) << huge.error;
     // A bad path fails with a message and leaves nothing behind.
     const auto bad = RenderPng(bytes, QString::fromStdString((dir / "no" / "such" / "a.png").string()), 30);
     EXPECT_FALSE(bad.ok);
@@ -295,7 +358,7 @@ TEST(EmfPlayer, CoverageListNamesEveryDrawnRecord) {
     const std::string list = CoverageList();
     EXPECT_NE(list.find("EMR_EXTTEXTOUTW partial"), std::string::npos);
     EXPECT_NE(list.find("EMR_LINETO full"), std::string::npos);
-    EXPECT_NE(list.find("EMR_POLYDRAW not drawn"), std::string::npos);
+    EXPECT_NE(list.find("EMR_PLGBLT not drawn"), std::string::npos);
 }
 
 } // namespace
