@@ -49,12 +49,14 @@ public:
 
 private:
     void InitTree() noexcept;
-    void Splay(unsigned value) noexcept;
+    template <bool kKeepParents>
+    void SplayPath(const std::uint16_t* nodes, const std::uint8_t* dirs, unsigned depth) noexcept;
+    void Refill() noexcept;
     void Flush();
 
     // Tree: nodes 0..255 internal (0 is the root), node 256 + b is the leaf of byte b.
     std::uint16_t m_child[256][2]; // [node][0] left, [node][1] right
-    std::uint8_t m_up[513];
+    std::uint8_t m_up[513];        // parents; only the encoder needs them
 
     bool m_encoding;
     // Bits pending, least significant first: the encoder's unwritten bits, or
