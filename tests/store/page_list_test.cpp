@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -343,4 +345,29 @@ TEST(PageList, FailedAppendLeavesTheReportAsItWas) {
     EXPECT_EQ(list.PagesStored(), 1);
     list.AppendPage(MakePage(2));
     EXPECT_EQ(Bytes(list.FetchPage(2)), Bytes(MakePage(2)));
+}
+
+// The preview may fetch pages while the report is still being recorded: a
+// fetch never sees a half-written record.
+TEST(PageList, FetchingWhileRecordingFromAnotherThread) {
+    TQRPageList list;
+    list.SetStream(TQRStream::CreateBuffered(4000));
+    list.AppendPage(MakePage(1));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 2; i <= 300; ++i) list.AppendPage(MakePage(i, 100 + i % 50));
+        done = true;
+    });
+    int checked = 0;
+    while (!done || checked == 0) {
+        const int count = list.PagesStored();
+        for (int n : {count, 1, count / 2 + 1}) {
+            const auto page = list.FetchPage(n);
+            ASSERT_FALSE(page.empty()) << n;
+            EXPECT_EQ(Bytes(page), Bytes(n == 1 ? MakePage(1) : MakePage(n, 100 + n % 50))) << n;
+            ++checked;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(list.PagesStored(), 300);
 }
