@@ -187,10 +187,10 @@ void BM_BigReportMemory(benchmark::State& state) {
     const std::int64_t megabytes = env ? std::atoll(env) : 1024;
     const Metafile page{ReadFile(std::filesystem::path(VISTEL_CORPUS_DIR) / "emf" / "test-105.emf")};
     const std::int64_t pages = std::max<std::int64_t>(1, megabytes * 1000000 / static_cast<std::int64_t>(page.size()));
-    long recordPeak = 0, readPeak = 0, base = 0;
+    long recordPeak = 0, readPeak = 0, base = 0, start = 0;
     for (auto _ : state) {
         const auto path = std::filesystem::temp_directory_path() / ("vistel-bench-big-" + std::to_string(::getpid()) + ".brp");
-        base = ResidentKiB();
+        base = start = ResidentKiB();
         ResetPeak();
         {
             TQRPageList rec;
@@ -213,6 +213,9 @@ void BM_BigReportMemory(benchmark::State& state) {
     }
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["page_KB"] = static_cast<double>(page.size()) / 1000.0;
+    // Run alone (--benchmark_filter=BigReport) for a clean rise: memory freed by
+    // the benchmarks before it is reused without showing as a rise.
+    state.counters["start_rss_KB"] = static_cast<double>(start);
     state.counters["record_rss_rise_KB"] = static_cast<double>(recordPeak);
     state.counters["read_rss_rise_KB"] = static_cast<double>(readPeak);
     state.SetBytesProcessed(pages * static_cast<std::int64_t>(page.size()) * 2);

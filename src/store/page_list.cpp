@@ -354,6 +354,19 @@ PageRecordInfo TQRPageList::RecordInfo(std::int32_t n) {
 }
 
 void TQRPageList::OpenReportFile(const std::filesystem::path& fileName) {
+    std::lock_guard guard(m_lock);
+    // Reopening the file this list holds: let go of it first, or our own lock
+    // would refuse the new view.
+    struct stat st {};
+    if (m_stream && ::stat(fileName.c_str(), &st) == 0) {
+        const auto own = m_stream->Identity();
+        if (own && own->device == static_cast<std::uint64_t>(st.st_dev) &&
+            own->inode == static_cast<std::uint64_t>(st.st_ino)) {
+            m_stream.reset();
+            m_pagesStored = 0;
+            m_cursor = {};
+        }
+    }
     AttachForReading(TQRStream::CreateForFile(fileName), fileName.string());
 }
 
@@ -365,6 +378,7 @@ void TQRPageList::OpenReportStream(std::unique_ptr<TQRStream> stream, const std:
 // many records. The old stream is kept when the new one is refused.
 void TQRPageList::AttachForReading(std::unique_ptr<TQRStream> stream, const std::string& name) {
     std::lock_guard guard(m_lock);
+    if (!stream) throw StoreError(StoreError::Kind::Usage, "No report stream to read " + Quoted(name));
     const std::string oldName = m_name;
     m_name = name;
     const std::int64_t size = stream->Size();

@@ -216,6 +216,7 @@ TEST(PageList, AnOpenReportIsLockedAgainstOurOtherStreams) {
     first.OpenReportFile(path);
     TQRPageList second;
     EXPECT_THROW(second.OpenReportFile(path), StoreError);
+    first.OpenReportFile(path); // reopening its own file works
     TQRPageList other;
     other.AppendPage(MakePage(9));
     EXPECT_THROW(other.SaveCopy(path), StoreError);
