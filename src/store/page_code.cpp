@@ -139,32 +139,37 @@ std::uint8_t TQRCompress::DecodeByte() {
 // end of the input read as zero and still count, which is how an overrun
 // shows in BytesConsumed(). A partly loaded byte is loaded again next time
 // into the same bit positions, so the OR is harmless.
-inline void TQRCompress::Refill() noexcept {
-    const std::size_t size = m_in.size();
+static inline void RefillBits(std::span<const std::uint8_t> in, std::size_t& inPos, std::uint64_t& buf,
+                              unsigned& avail) noexcept {
     std::uint64_t word = 0;
-    if (m_inPos + 8 <= size) {
-        std::memcpy(&word, m_in.data() + m_inPos, 8);
+    if (inPos + 8 <= in.size()) {
+        std::memcpy(&word, in.data() + inPos, 8);
     } else {
-        for (std::size_t k = 0; k < 8 && m_inPos + k < size; ++k)
-            word |= static_cast<std::uint64_t>(m_in[m_inPos + k]) << (8 * k);
+        for (std::size_t k = 0; k < 8 && inPos + k < in.size(); ++k)
+            word |= static_cast<std::uint64_t>(in[inPos + k]) << (8 * k);
     }
-    m_acc |= word << m_accBits;
-    const unsigned whole = (63 - m_accBits) >> 3;
-    m_inPos += whole;
-    m_accBits += 8 * whole;
+    buf |= word << avail;
+    const unsigned whole = (63 - avail) >> 3;
+    inPos += whole;
+    avail += 8 * whole;
 }
+
+void TQRCompress::Refill() noexcept { RefillBits(m_in, m_inPos, m_acc, m_accBits); }
 
 // Decoding follows the bits from the root to a leaf, recording the path for
 // the splay. The buffer is topped up once per byte; only a code longer than
-// what is left in it (rare) refills inside the walk.
+// what is left in it (rare) refills inside the walk. The bit state lives in
+// locals: stores through `out` could alias members and force reloads.
 void TQRCompress::Decode(std::uint8_t* out, std::size_t count) {
     std::uint16_t nodes[kMaxPath];
     std::uint8_t dirs[kMaxPath];
     nodes[0] = 0;
+    const std::span<const std::uint8_t> in = m_in;
+    std::size_t inPos = m_inPos;
+    std::uint64_t buf = m_acc;
+    unsigned avail = m_accBits;
     for (std::size_t i = 0; i < count; ++i) {
-        if (m_accBits < 57) Refill();
-        std::uint64_t buf = m_acc;
-        unsigned avail = m_accBits;
+        if (avail < 57) RefillBits(in, inPos, buf, avail);
         unsigned a = 0;
         unsigned depth = 0;
         do {
@@ -174,19 +179,14 @@ void TQRCompress::Decode(std::uint8_t* out, std::size_t count) {
             ++depth;
             nodes[depth] = static_cast<std::uint16_t>(a);
             dirs[depth] = static_cast<std::uint8_t>(dir);
-            if (--avail == 0 && a < 256) {
-                m_acc = buf;
-                m_accBits = 0;
-                Refill();
-                buf = m_acc;
-                avail = m_accBits;
-            }
+            if (--avail == 0 && a < 256) RefillBits(in, inPos, buf, avail);
         } while (a < 256);
-        m_acc = buf;
-        m_accBits = avail;
         out[i] = static_cast<std::uint8_t>(a - 256);
         SplayPath<false>(nodes, dirs, depth);
     }
+    m_inPos = inPos;
+    m_acc = buf;
+    m_accBits = avail;
 }
 
 std::vector<std::uint8_t> TQRCompress::EncodePage(std::span<const std::uint8_t> bytes) {
