@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned kMaxPath = 258;
 } // namespace
 
-TQRCompress::TQRCompress(std::vector<std::uint8_t>& out) : m_encoding(true), m_out(&out) { InitTree(); }
+TQRCompress::TQRCompress(std::vector<std::uint8_t>* out) : m_encoding(true), m_out(out) { InitTree(); }
 
 TQRCompress::TQRCompress(std::span<const std::uint8_t> in) : m_encoding(false), m_in(in) { InitTree(); }
 
@@ -168,6 +168,7 @@ void TQRCompress::Decode(std::uint8_t* out, std::size_t count) {
     std::size_t inPos = m_inPos;
     std::uint64_t buf = m_acc;
     unsigned avail = m_accBits;
+    unsigned spareLeaf = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (avail < 57) RefillBits(in, inPos, buf, avail);
         unsigned a = 0;
@@ -181,9 +182,11 @@ void TQRCompress::Decode(std::uint8_t* out, std::size_t count) {
             dirs[depth] = static_cast<std::uint8_t>(dir);
             if (--avail == 0 && a < 256) RefillBits(in, inPos, buf, avail);
         } while (a < 256);
+        spareLeaf |= a >> 9; // only node 512 has bit 9 set
         out[i] = static_cast<std::uint8_t>(a - 256);
         SplayPath<false>(nodes, dirs, depth);
     }
+    m_invalidCode = m_invalidCode || spareLeaf != 0;
     m_inPos = inPos;
     m_acc = buf;
     m_accBits = avail;
@@ -193,7 +196,7 @@ std::vector<std::uint8_t> TQRCompress::EncodePage(std::span<const std::uint8_t> 
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size() + bytes.size() / 8 + 16);
     {
-        TQRCompress coder(out);
+        TQRCompress coder(&out);
         coder.Encode(bytes);
     }
     return out;
@@ -205,7 +208,7 @@ bool TQRCompress::DecodePage(std::span<const std::uint8_t> in, std::uint8_t* out
     coder.Decode(out, count);
     const std::size_t used = coder.BytesConsumed();
     if (consumed) *consumed = used;
-    return used <= in.size();
+    return used <= in.size() && !coder.InvalidCode();
 }
 
 } // namespace vistel::store

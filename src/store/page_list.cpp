@@ -143,7 +143,7 @@ void TQRPageList::AppendPage(const emf::Metafile& page) {
             if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw StoreError(StoreError::Kind::Usage, "Page too large");
             record.reserve(12 + bytes.size() + bytes.size() / 8 + 8);
             PutI32(record.data() + 8, static_cast<std::int64_t>(bytes.size()));
-            TQRCompress coder(record);
+            TQRCompress coder(&record);
             coder.Encode(bytes);
         } else {
             record.insert(record.end(), bytes.begin(), bytes.end());
@@ -292,9 +292,10 @@ emf::Metafile TQRPageList::ReadPage(const RecordHead& head) {
             Damaged(head.Number, "its record cannot be read");
         }
         std::vector<std::uint8_t> page(static_cast<std::size_t>(length));
-        if (!TQRCompress::DecodePage(m_scratch, page.data(), page.size())) {
-            Damaged(head.Number, "its page code runs past the end of its record");
-        }
+        TQRCompress decoder{std::span<const std::uint8_t>(m_scratch)};
+        decoder.Decode(page.data(), page.size());
+        if (decoder.Overrun()) Damaged(head.Number, "its page code runs past the end of its record");
+        if (decoder.InvalidCode()) Damaged(head.Number, "its page code holds a code no page can have");
         return emf::Metafile(std::move(page));
     }
     std::vector<std::uint8_t> page(static_cast<std::size_t>(payload));

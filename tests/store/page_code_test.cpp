@@ -20,7 +20,7 @@ std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end
 std::vector<std::uint8_t> EncodeByteWise(const std::vector<std::uint8_t>& in) {
     std::vector<std::uint8_t> out;
     {
-        TQRCompress coder(out);
+        TQRCompress coder(&out);
         for (auto b : in) coder.EncodeByte(b);
     }
     return out;
@@ -98,7 +98,14 @@ TEST(PageCode, CodesLongerThanAMachineWordRoundTrip) {
     EXPECT_EQ(used, code.size());
 }
 
-TEST(PageCode, TruncatedCodeIsReportedAsOverrun) {
+TEST(PageCode, BadCodesAreReported) {
+    // Nine bits 0,0,0,0,0,0,0,0,1 lead to the spare leaf (node 512) that no
+    // byte owns; byte 255, its sibling, is 0 x 9.
+    std::uint8_t one = 0;
+    EXPECT_FALSE(TQRCompress::DecodePage(std::vector<std::uint8_t>{0x00, 0x01}, &one, 1));
+    EXPECT_TRUE(TQRCompress::DecodePage(std::vector<std::uint8_t>{0x00, 0x00}, &one, 1));
+    EXPECT_EQ(one, 255);
+
     const auto in = Bytes("a page of report text, long enough to need several bytes of code");
     auto code = Encode(in);
     code.pop_back();

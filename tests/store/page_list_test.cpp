@@ -267,6 +267,7 @@ TEST(PageList, DamagedFilesGiveErrorsNamingThePage) {
         {"page length beyond 8 x code", [&](auto& b) { PutI32At(b, r3 + 8, 8 * (I32At(b, r3 + 4) - int(r3) - 16) + 1); }, 3},
         {"page code past its record", [&](auto& b) { PutI32At(b, r3 + 8, I32At(b, r3 + 8) + 400); }, 3},
         {"negative page length", [&](auto& b) { PutI32At(b, r3 + 8, -5); }, 3},
+        {"code of the spare leaf", [&](auto& b) { PutI32At(b, r3 + 8, 1); b[r3 + 12] = 0; b[r3 + 13] = 1; }, 3},
         {"next offset loops back", [&](auto& b) { PutI32At(b, r2 + 4, int(r2)); }, 2},
         {"next offset leaves the file", [&](auto& b) { PutI32At(b, r2 + 4, 0x7fffff00); }, 2},
         {"wrong page number", [&](auto& b) { PutI32At(b, r3, 7); }, 3},
@@ -364,7 +365,7 @@ TEST(PageList, FetchingWhileRecordingFromAnotherThread) {
         const int count = list.PagesStored();
         for (int n : {count, 1, count / 2 + 1}) {
             const auto page = list.FetchPage(n);
-            ASSERT_FALSE(page.empty()) << n;
+            EXPECT_FALSE(page.empty()) << n;
             EXPECT_EQ(Bytes(page), Bytes(n == 1 ? MakePage(1) : MakePage(n, 100 + n % 50))) << n;
             ++checked;
         }
