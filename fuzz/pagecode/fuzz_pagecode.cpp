@@ -1,7 +1,7 @@
 // The page code on arbitrary input. Input: a 4-byte little-endian byte count,
-// then code bytes. Decoding must stay inside its input and report overruns;
-// encoding any bytes and decoding the result must give them back exactly, and
-// byte-wise coding must agree with bulk coding.
+// then code bytes. Decoding must stay inside its input and report overruns and
+// the spare leaf's code; encoding any bytes and decoding the result must give
+// them back exactly, and byte-wise coding must agree with bulk coding.
 #include "store/page_code.h"
 
 #include <algorithm>
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> decoded(count);
     std::size_t used = 0;
-    const bool inside = TQRCompress::DecodePage(code, decoded.data(), decoded.size(), &used);
-    if (inside != (used <= code.size())) __builtin_trap();
+    const bool valid = TQRCompress::DecodePage(code, decoded.data(), decoded.size(), &used);
+    if (used > code.size() && valid) __builtin_trap(); // an overrun is never valid
 
     // Whatever was decoded must survive a round trip.
     const auto again = TQRCompress::EncodePage(decoded);
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t againUsed = 0;
     if (!TQRCompress::DecodePage(again, back.data(), back.size(), &againUsed)) __builtin_trap();
     if (back != decoded || againUsed != again.size()) __builtin_trap();
-    // A decode that stayed inside reproduces the input's code bytes when re-encoded.
-    if (inside && !std::equal(again.begin(), again.end(), code.begin())) {
+    // A valid code is reproduced bit for bit by re-encoding what it decoded to.
+    if (valid && !std::equal(again.begin(), again.end(), code.begin())) {
         // Only the final byte's unused high bits may differ from the input.
         if (again.size() != used || !std::equal(again.begin(), again.end() - 1, code.begin())) __builtin_trap();
     }
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bulk = TQRCompress::EncodePage(code);
     std::vector<std::uint8_t> bytewise;
     {
-        TQRCompress coder(bytewise);
+        TQRCompress coder(&bytewise);
         for (std::uint8_t b : code) coder.EncodeByte(b);
     }
     if (bulk != bytewise) __builtin_trap();

@@ -7,7 +7,13 @@ namespace vistel::store {
 
 static_assert(std::endian::native == std::endian::little, "the decoder loads input words little-endian");
 
-TQRCompress::TQRCompress(std::vector<std::uint8_t>& out) : m_encoding(true), m_out(&out) { InitTree(); }
+namespace {
+// A code is at most 256 bits (the tree can degenerate into a chain); paths
+// hold the root and one node per bit.
+constexpr unsigned kMaxPath = 258;
+} // namespace
+
+TQRCompress::TQRCompress(std::vector<std::uint8_t>* out) : m_encoding(true), m_out(out) { InitTree(); }
 
 TQRCompress::TQRCompress(std::span<const std::uint8_t> in) : m_encoding(false), m_in(in) { InitTree(); }
 
@@ -26,41 +32,45 @@ void TQRCompress::InitTree() noexcept {
     }
 }
 
-// Semi-splay after every coded byte, on both sides: the leaf swaps places with
-// the sibling of its parent, then the walk continues two levels up.
-void TQRCompress::Splay(unsigned value) noexcept {
-    unsigned a = value + 256;
-    for (;;) {
-        const unsigned c = m_up[a];
-        if (c == 0) return;
-        const unsigned d = m_up[c];
-        unsigned b = m_child[d][0];
-        if (b == c) {
-            b = m_child[d][1];
-            m_child[d][1] = static_cast<std::uint16_t>(a);
-        } else {
-            m_child[d][0] = static_cast<std::uint16_t>(a);
+// The semi-splay run after every coded byte, by encoder and decoder alike.
+// nodes[0] is the root, nodes[depth] the leaf just coded, dirs[i] the side
+// (1 = right) on which nodes[i] hangs under nodes[i-1]. Going up two levels at
+// a time, the node a at i takes the place of the sibling of its parent c, and
+// that sibling b takes a's place under c. Nodes above a rotation keep their
+// places, so the recorded path stays valid all the way up; the walk stops
+// when a's parent is the root or a is the root. The decoder never looks at
+// parents, so it leaves them alone.
+template <bool kKeepParents>
+inline void TQRCompress::SplayPath(const std::uint16_t* nodes, const std::uint8_t* dirs, unsigned depth) noexcept {
+    for (unsigned i = depth; i >= 2; i -= 2) {
+        const unsigned a = nodes[i];
+        const unsigned c = nodes[i - 1];
+        const unsigned d = nodes[i - 2];
+        const unsigned sibling = dirs[i - 1] ^ 1u;
+        const unsigned b = m_child[d][sibling];
+        m_child[d][sibling] = static_cast<std::uint16_t>(a);
+        m_child[c][dirs[i]] = static_cast<std::uint16_t>(b);
+        if constexpr (kKeepParents) {
+            m_up[a] = static_cast<std::uint8_t>(d);
+            m_up[b] = static_cast<std::uint8_t>(c);
         }
-        if (m_child[c][0] == a) m_child[c][0] = static_cast<std::uint16_t>(b);
-        else m_child[c][1] = static_cast<std::uint16_t>(b);
-        m_up[a] = static_cast<std::uint8_t>(d);
-        m_up[b] = static_cast<std::uint8_t>(c);
-        a = d;
-        if (a == 0) return;
     }
 }
 
 void TQRCompress::EncodeByte(std::uint8_t value) { Encode(std::span<const std::uint8_t>(&value, 1)); }
 
-// Encoding walks from the leaf to the root. Shifting each step's bit in from
-// the right leaves the root's bit lowest, which is the order of emission
-// (least significant bit of the output first), so short codes go out as one
-// value. Codes longer than 56 bits (rare, up to 256) go out bit by bit.
+// Encoding walks from the leaf up to the root. Shifting each step's bit in
+// from the right leaves the root's bit lowest, which is the order of emission
+// (least significant bit of the output first), so codes up to 56 bits go out
+// as one value; longer ones (rare, up to 256 bits) go out bit by bit.
 void TQRCompress::Encode(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t>& out = *m_out;
     std::uint64_t acc = m_acc;
     unsigned accBits = m_accBits;
-    std::uint8_t path[256];
+    std::uint16_t up[kMaxPath];   // leaf first
+    std::uint8_t upDirs[kMaxPath];
+    std::uint16_t nodes[kMaxPath]; // root first, for SplayPath
+    std::uint8_t dirs[kMaxPath];
     for (const std::uint8_t value : bytes) {
         unsigned a = value + 256u;
         unsigned length = 0;
@@ -69,7 +79,9 @@ void TQRCompress::Encode(std::span<const std::uint8_t> bytes) {
         do {
             c = m_up[a];
             const unsigned bit = m_child[c][1] == a ? 1u : 0u;
-            path[length++] = static_cast<std::uint8_t>(bit);
+            up[length] = static_cast<std::uint16_t>(a);
+            upDirs[length] = static_cast<std::uint8_t>(bit);
+            ++length;
             code = (code << 1) | bit;
             a = c;
         } while (c != 0);
@@ -86,7 +98,7 @@ void TQRCompress::Encode(std::span<const std::uint8_t> bytes) {
             accBits += length;
         } else {
             for (unsigned i = length; i-- > 0;) {
-                acc |= static_cast<std::uint64_t>(path[i]) << accBits;
+                acc |= static_cast<std::uint64_t>(upDirs[i]) << accBits;
                 if (++accBits == 64) {
                     for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(acc >> (8 * k)));
                     acc = 0;
@@ -94,7 +106,12 @@ void TQRCompress::Encode(std::span<const std::uint8_t> bytes) {
                 }
             }
         }
-        Splay(value);
+        nodes[0] = 0;
+        for (unsigned i = 1; i <= length; ++i) {
+            nodes[i] = up[length - i];
+            dirs[i] = upDirs[length - i];
+        }
+        SplayPath<true>(nodes, dirs, length);
     }
     // Keep fewer than 8 bits pending so the flush writes at most one byte.
     while (accBits >= 8) {
@@ -118,46 +135,68 @@ std::uint8_t TQRCompress::DecodeByte() {
     return value;
 }
 
-// Decoding follows the bits from the root to a leaf. Input is taken in
-// 64-bit loads; past the end of the input the loads are zero and m_inPos
-// keeps counting, which is how an overrun shows.
+// Tops the bit buffer up to at least 57 bits from the input. Bytes past the
+// end of the input read as zero and still count, which is how an overrun
+// shows in BytesConsumed(). A partly loaded byte is loaded again next time
+// into the same bit positions, so the OR is harmless.
+static inline void RefillBits(std::span<const std::uint8_t> in, std::size_t& inPos, std::uint64_t& buf,
+                              unsigned& avail) noexcept {
+    std::uint64_t word = 0;
+    if (inPos + 8 <= in.size()) {
+        std::memcpy(&word, in.data() + inPos, 8);
+    } else {
+        for (std::size_t k = 0; k < 8 && inPos + k < in.size(); ++k)
+            word |= static_cast<std::uint64_t>(in[inPos + k]) << (8 * k);
+    }
+    buf |= word << avail;
+    const unsigned whole = (63 - avail) >> 3;
+    inPos += whole;
+    avail += 8 * whole;
+}
+
+void TQRCompress::Refill() noexcept { RefillBits(m_in, m_inPos, m_acc, m_accBits); }
+
+// Decoding follows the bits from the root to a leaf, recording the path for
+// the splay. The buffer is topped up once per byte; only a code longer than
+// what is left in it (rare) refills inside the walk. The bit state lives in
+// locals: stores through `out` could alias members and force reloads.
 void TQRCompress::Decode(std::uint8_t* out, std::size_t count) {
-    const std::uint8_t* const data = m_in.data();
-    const std::size_t size = m_in.size();
+    std::uint16_t nodes[kMaxPath];
+    std::uint8_t dirs[kMaxPath];
+    nodes[0] = 0;
+    const std::span<const std::uint8_t> in = m_in;
+    std::size_t inPos = m_inPos;
     std::uint64_t buf = m_acc;
     unsigned avail = m_accBits;
-    std::size_t inPos = m_inPos;
+    unsigned spareLeaf = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (avail < 57) RefillBits(in, inPos, buf, avail);
         unsigned a = 0;
+        unsigned depth = 0;
         do {
-            if (avail == 0) {
-                if (inPos + 8 <= size) {
-                    std::memcpy(&buf, data + inPos, 8); // little-endian host
-                } else {
-                    buf = 0;
-                    for (std::size_t k = 0; k < 8 && inPos + k < size; ++k)
-                        buf |= static_cast<std::uint64_t>(data[inPos + k]) << (8 * k);
-                }
-                inPos += 8;
-                avail = 64;
-            }
-            a = m_child[a][buf & 1u];
+            const unsigned dir = static_cast<unsigned>(buf & 1u);
             buf >>= 1;
-            --avail;
+            a = m_child[a][dir];
+            ++depth;
+            nodes[depth] = static_cast<std::uint16_t>(a);
+            dirs[depth] = static_cast<std::uint8_t>(dir);
+            if (--avail == 0 && a < 256) RefillBits(in, inPos, buf, avail);
         } while (a < 256);
+        spareLeaf |= a >> 9; // only node 512 has bit 9 set
         out[i] = static_cast<std::uint8_t>(a - 256);
-        Splay(a - 256);
+        SplayPath<false>(nodes, dirs, depth);
     }
+    m_invalidCode = m_invalidCode || spareLeaf != 0;
+    m_inPos = inPos;
     m_acc = buf;
     m_accBits = avail;
-    m_inPos = inPos;
 }
 
 std::vector<std::uint8_t> TQRCompress::EncodePage(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size() + bytes.size() / 8 + 16);
     {
-        TQRCompress coder(out);
+        TQRCompress coder(&out);
         coder.Encode(bytes);
     }
     return out;
@@ -169,7 +208,7 @@ bool TQRCompress::DecodePage(std::span<const std::uint8_t> in, std::uint8_t* out
     coder.Decode(out, count);
     const std::size_t used = coder.BytesConsumed();
     if (consumed) *consumed = used;
-    return used <= in.size();
+    return used <= in.size() && !coder.InvalidCode();
 }
 
 } // namespace vistel::store

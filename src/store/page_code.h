@@ -21,7 +21,7 @@ namespace vistel::store {
 class TQRCompress {
 public:
     // An encoder appends to `out`; it must outlive the coder.
-    explicit TQRCompress(std::vector<std::uint8_t>& out);
+    explicit TQRCompress(std::vector<std::uint8_t>* out);
     // A decoder reads from `in`; the bytes must outlive the coder.
     explicit TQRCompress(std::span<const std::uint8_t> in);
     // An encoder flushes its partial last byte (unused high bits zero).
@@ -40,21 +40,28 @@ public:
     std::size_t BytesConsumed() const noexcept { return m_inPos - m_accBits / 8; }
     // Decoder: true once a bit past the end of the input was needed.
     bool Overrun() const noexcept { return BytesConsumed() > m_in.size(); }
+    // Decoder: true once the code led to the spare leaf (node 512), which no
+    // byte owns and no encoder emits: the input is not a page code. The
+    // decoder goes on as if it were byte 0.
+    bool InvalidCode() const noexcept { return m_invalidCode; }
 
     // Whole-page helpers.
     static std::vector<std::uint8_t> EncodePage(std::span<const std::uint8_t> bytes);
-    // Decodes `count` bytes; returns false when the code runs past `in`.
+    // Decodes `count` bytes; returns false when the code runs past `in` or
+    // holds the spare leaf's code.
     static bool DecodePage(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t count,
                            std::size_t* consumed = nullptr);
 
 private:
     void InitTree() noexcept;
-    void Splay(unsigned value) noexcept;
+    template <bool kKeepParents>
+    void SplayPath(const std::uint16_t* nodes, const std::uint8_t* dirs, unsigned depth) noexcept;
+    void Refill() noexcept;
     void Flush();
 
     // Tree: nodes 0..255 internal (0 is the root), node 256 + b is the leaf of byte b.
     std::uint16_t m_child[256][2]; // [node][0] left, [node][1] right
-    std::uint8_t m_up[513];
+    std::uint8_t m_up[513];        // parents; only the encoder needs them
 
     bool m_encoding;
     // Bits pending, least significant first: the encoder's unwritten bits, or
@@ -66,6 +73,7 @@ private:
     // end of the input the loads are zeros and the count runs on).
     std::span<const std::uint8_t> m_in;
     std::size_t m_inPos = 0;
+    bool m_invalidCode = false;
 };
 
 } // namespace vistel::store

@@ -143,7 +143,7 @@ void TQRPageList::AppendPage(const emf::Metafile& page) {
             if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw StoreError(StoreError::Kind::Usage, "Page too large");
             record.reserve(12 + bytes.size() + bytes.size() / 8 + 8);
             PutI32(record.data() + 8, static_cast<std::int64_t>(bytes.size()));
-            TQRCompress coder(record);
+            TQRCompress coder(&record);
             coder.Encode(bytes);
         } else {
             record.insert(record.end(), bytes.begin(), bytes.end());
@@ -292,9 +292,10 @@ emf::Metafile TQRPageList::ReadPage(const RecordHead& head) {
             Damaged(head.Number, "its record cannot be read");
         }
         std::vector<std::uint8_t> page(static_cast<std::size_t>(length));
-        if (!TQRCompress::DecodePage(m_scratch, page.data(), page.size())) {
-            Damaged(head.Number, "its page code runs past the end of its record");
-        }
+        TQRCompress decoder{std::span<const std::uint8_t>(m_scratch)};
+        decoder.Decode(page.data(), page.size());
+        if (decoder.Overrun()) Damaged(head.Number, "its page code runs past the end of its record");
+        if (decoder.InvalidCode()) Damaged(head.Number, "its page code holds a code no page can have");
         return emf::Metafile(std::move(page));
     }
     std::vector<std::uint8_t> page(static_cast<std::size_t>(payload));
@@ -354,6 +355,19 @@ PageRecordInfo TQRPageList::RecordInfo(std::int32_t n) {
 }
 
 void TQRPageList::OpenReportFile(const std::filesystem::path& fileName) {
+    std::lock_guard guard(m_lock);
+    // Reopening the file this list holds: let go of it first, or our own lock
+    // would refuse the new view.
+    struct stat st {};
+    if (m_stream && ::stat(fileName.c_str(), &st) == 0) {
+        const auto own = m_stream->Identity();
+        if (own && own->device == static_cast<std::uint64_t>(st.st_dev) &&
+            own->inode == static_cast<std::uint64_t>(st.st_ino)) {
+            m_stream.reset();
+            m_pagesStored = 0;
+            m_cursor = {};
+        }
+    }
     AttachForReading(TQRStream::CreateForFile(fileName), fileName.string());
 }
 
@@ -365,6 +379,7 @@ void TQRPageList::OpenReportStream(std::unique_ptr<TQRStream> stream, const std:
 // many records. The old stream is kept when the new one is refused.
 void TQRPageList::AttachForReading(std::unique_ptr<TQRStream> stream, const std::string& name) {
     std::lock_guard guard(m_lock);
+    if (!stream) throw StoreError(StoreError::Kind::Usage, "No report stream to read " + Quoted(name));
     const std::string oldName = m_name;
     m_name = name;
     const std::int64_t size = stream->Size();

@@ -245,4 +245,10 @@ void TQRStream::CopyTo(const std::function<void(const std::uint8_t*, std::size_t
     }
 }
 
+void TQRStream::CopyTo(TQRStream& destination) {
+    CopyTo([&](const std::uint8_t* data, std::size_t size) {
+        destination.Write(data, static_cast<std::int32_t>(size));
+    });
+}
+
 } // namespace vistel::store

@@ -63,6 +63,8 @@ public:
     // Copies the whole content from position 0 to `sink` in kCopyBlock blocks
     // read through Read(); the position ends at the end.
     void CopyTo(const std::function<void(const std::uint8_t* data, std::size_t size)>& sink);
+    // The same into another stream, written at its position.
+    void CopyTo(TQRStream& destination);
 
     bool OnDisk() const noexcept { return m_onDisk; }
     bool ReadOnly() const noexcept { return m_readOnly; }

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end
 std::vector<std::uint8_t> EncodeByteWise(const std::vector<std::uint8_t>& in) {
     std::vector<std::uint8_t> out;
     {
-        TQRCompress coder(out);
+        TQRCompress coder(&out);
         for (auto b : in) coder.EncodeByte(b);
     }
     return out;
@@ -77,19 +77,35 @@ TEST(PageCode, RoundTripsRandomAndSkewedDataByteWiseAndInBulk) {
     }
 }
 
-TEST(PageCode, LongCodesRoundTrip) {
-    // Alternating rare bytes after a long run drive code lengths well past 56 bits.
-    std::vector<std::uint8_t> in(5000, 0);
-    for (int i = 0; i < 256; ++i) in.push_back(static_cast<std::uint8_t>(i));
-    for (int i = 255; i >= 0; --i) in.push_back(static_cast<std::uint8_t>(i));
+// Sweeping up and down through all byte values ten times drives the tree
+// deep: afterwards byte 249 has a 70-bit code, longer than the coders'
+// 56-bit fast paths, so both take their long-code routes.
+TEST(PageCode, CodesLongerThanAMachineWordRoundTrip) {
+    std::vector<std::uint8_t> sweep;
+    for (int c = 0; c < 10; ++c)
+        for (int i = 0; i < 256; ++i) sweep.push_back(static_cast<std::uint8_t>(c % 2 == 0 ? i : 255 - i));
+    const std::size_t before = Encode(sweep).size();
+    auto in = sweep;
+    in.push_back(249);
+    EXPECT_GE(Encode(in).size() - before, 8u); // at least 57 more bits
+    for (int i = 0; i < 300; ++i) in.push_back(static_cast<std::uint8_t>(255 - i % 16));
     const auto code = Encode(in);
-    std::vector<std::uint8_t> out(in.size());
-    ASSERT_TRUE(TQRCompress::DecodePage(code, out.data(), out.size()));
-    EXPECT_EQ(out, in);
     EXPECT_EQ(EncodeByteWise(in), code);
+    std::vector<std::uint8_t> out(in.size());
+    std::size_t used = 0;
+    ASSERT_TRUE(TQRCompress::DecodePage(code, out.data(), out.size(), &used));
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(used, code.size());
 }
 
-TEST(PageCode, TruncatedCodeIsReportedAsOverrun) {
+TEST(PageCode, BadCodesAreReported) {
+    // Nine bits 0,0,0,0,0,0,0,0,1 lead to the spare leaf (node 512) that no
+    // byte owns; byte 255, its sibling, is 0 x 9.
+    std::uint8_t one = 0;
+    EXPECT_FALSE(TQRCompress::DecodePage(std::vector<std::uint8_t>{0x00, 0x01}, &one, 1));
+    EXPECT_TRUE(TQRCompress::DecodePage(std::vector<std::uint8_t>{0x00, 0x00}, &one, 1));
+    EXPECT_EQ(one, 255);
+
     const auto in = Bytes("a page of report text, long enough to need several bytes of code");
     auto code = Encode(in);
     code.pop_back();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -214,6 +216,7 @@ TEST(PageList, AnOpenReportIsLockedAgainstOurOtherStreams) {
     first.OpenReportFile(path);
     TQRPageList second;
     EXPECT_THROW(second.OpenReportFile(path), StoreError);
+    first.OpenReportFile(path); // reopening its own file works
     TQRPageList other;
     other.AppendPage(MakePage(9));
     EXPECT_THROW(other.SaveCopy(path), StoreError);
@@ -264,6 +267,7 @@ TEST(PageList, DamagedFilesGiveErrorsNamingThePage) {
         {"page length beyond 8 x code", [&](auto& b) { PutI32At(b, r3 + 8, 8 * (I32At(b, r3 + 4) - int(r3) - 16) + 1); }, 3},
         {"page code past its record", [&](auto& b) { PutI32At(b, r3 + 8, I32At(b, r3 + 8) + 400); }, 3},
         {"negative page length", [&](auto& b) { PutI32At(b, r3 + 8, -5); }, 3},
+        {"code of the spare leaf", [&](auto& b) { PutI32At(b, r3 + 8, 1); b[r3 + 12] = 0; b[r3 + 13] = 1; }, 3},
         {"next offset loops back", [&](auto& b) { PutI32At(b, r2 + 4, int(r2)); }, 2},
         {"next offset leaves the file", [&](auto& b) { PutI32At(b, r2 + 4, 0x7fffff00); }, 2},
         {"wrong page number", [&](auto& b) { PutI32At(b, r3, 7); }, 3},
@@ -343,4 +347,29 @@ TEST(PageList, FailedAppendLeavesTheReportAsItWas) {
     EXPECT_EQ(list.PagesStored(), 1);
     list.AppendPage(MakePage(2));
     EXPECT_EQ(Bytes(list.FetchPage(2)), Bytes(MakePage(2)));
+}
+
+// The preview may fetch pages while the report is still being recorded: a
+// fetch never sees a half-written record.
+TEST(PageList, FetchingWhileRecordingFromAnotherThread) {
+    TQRPageList list;
+    list.SetStream(TQRStream::CreateBuffered(4000));
+    list.AppendPage(MakePage(1));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 2; i <= 300; ++i) list.AppendPage(MakePage(i, 100 + i % 50));
+        done = true;
+    });
+    int checked = 0;
+    while (!done || checked == 0) {
+        const int count = list.PagesStored();
+        for (int n : {count, 1, count / 2 + 1}) {
+            const auto page = list.FetchPage(n);
+            EXPECT_FALSE(page.empty()) << n;
+            EXPECT_EQ(Bytes(page), Bytes(n == 1 ? MakePage(1) : MakePage(n, 100 + n % 50))) << n;
+            ++checked;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(list.PagesStored(), 300);
 }

@@ -92,6 +92,9 @@ TEST(PageStream, CopyOfEmptyAndOfLargeStreams) {
     EXPECT_EQ(out, data);
     EXPECT_EQ(blocks, (std::vector<std::size_t>{10240, 10240, 10240, 17}));
     EXPECT_EQ(big->Position(), big->Size());
+    auto copy = TQRStream::CreateBuffered(INT32_MAX);
+    big->CopyTo(*copy);
+    EXPECT_EQ(Content(*copy), data);
 }
 
 TEST(PageStream, FileViewIsReadOnlyAndLeavesTheFile) {
