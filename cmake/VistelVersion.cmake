@@ -2,10 +2,25 @@
 # Embeds a version-info block (fixed information, translation 0407/04E4 and a
 # string table) in `target`, in the section ".vistel_version" where the
 # version reader finds it. The block is generated at build time.
+# Without arguments the program's own entries are used.
+set(VISTEL_VERSION_STRINGS
+  "CompanyName=Norvell Software"
+  "FileDescription=Vistel – Betrachter für Brindle®-Reportdateien"
+  "FileVersion=1.1.0.13"
+  "InternalName=vistel"
+  "LegalCopyright=© Norvell Software"
+  "OriginalFilename=vistel"
+  "ProductName=Brindle® Vistel"
+  "ProductVersion=1.0.0.0"
+  "Comments=Reportbetrachter für Brindle®")
+
 function(vistel_embed_version target)
   cmake_parse_arguments(V "" "FILE_VERSION;PRODUCT_VERSION;FLAGS" "STRINGS" ${ARGN})
   if(NOT V_FILE_VERSION)
-    set(V_FILE_VERSION ${PROJECT_VERSION})
+    set(V_FILE_VERSION 1.1.0.13)
+  endif()
+  if(NOT V_STRINGS)
+    set(V_STRINGS ${VISTEL_VERSION_STRINGS})
   endif()
   if(NOT V_PRODUCT_VERSION)
     set(V_PRODUCT_VERSION 1.0.0.0)
