@@ -1,0 +1,72 @@
+#include "dib_image.h"
+
+#include <cstring>
+
+namespace vistel::emf_qt {
+
+namespace {
+
+emf::DibImage decode(const emf::Record& record, const DibRef& ref, std::string& error) {
+    emf::DibImage dib;
+    if (ref.cbBmi == 0) {
+        error = "no bitmap in the record";
+        return dib;
+    }
+    const emf::ByteReader info = record.at(ref.offBmi, ref.cbBmi);
+    const emf::ByteReader bits = record.at(ref.offBits, ref.cbBits);
+    if (info.failed() || bits.failed()) {
+        error = "bitmap offsets outside the record";
+        return dib;
+    }
+    dib = emf::DecodeDib(info.whole(), bits.whole(),
+                         ref.usage == 1 ? emf::DibColors::Palette : emf::DibColors::Rgb);
+    if (!dib.ok()) error = dib.error;
+    return dib;
+}
+
+} // namespace
+
+QImage RecordDib(const emf::Record& record, const DibRef& ref, bool keepAlpha, std::string& error) {
+    emf::DibImage dib = decode(record, ref, error);
+    if (!dib.ok() || !error.empty()) return {};
+    if (!dib.encoded.empty()) {
+        QImage image = QImage::fromData(dib.encoded.data(), static_cast<int>(dib.encoded.size()));
+        if (image.isNull()) error = "embedded JPEG/PNG bitmap does not decode";
+        return image;
+    }
+    // 32-bit alpha bytes count only for AlphaBlend; run-length gaps leave the destination alone.
+    const bool alpha = (dib.hasAlpha && keepAlpha) || dib.runLength;
+    QImage image(dib.width, dib.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        error = "bitmap too large for memory";
+        return {};
+    }
+    for (int y = 0; y < dib.height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        std::memcpy(line, dib.pixels.data() + std::size_t(y) * dib.width, std::size_t(dib.width) * 4);
+        if (!alpha)
+            for (int x = 0; x < dib.width; ++x) line[x] |= 0xFF000000u;
+    }
+    if (alpha) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QImage RecordMonoDib(const emf::Record& record, const DibRef& ref, const QColor& zero, const QColor& one,
+                     std::string& error) {
+    emf::DibImage dib = decode(record, ref, error);
+    if (!error.empty()) return {};
+    if (!dib.monochrome) return RecordDib(record, ref, false, error);
+    QImage image(dib.width, dib.height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        error = "bitmap too large for memory";
+        return {};
+    }
+    const QRgb c0 = zero.rgb(), c1 = one.rgb();
+    for (int y = 0; y < dib.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < dib.width; ++x) line[x] = dib.indices[std::size_t(y) * dib.width + x] ? c1 : c0;
+    }
+    return image;
+}
+
+} // namespace vistel::emf_qt
