@@ -1,0 +1,80 @@
+#include "export/windows1252.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vistel::exporter {
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the others equal their byte value.
+constexpr std::array<char32_t, 32> kHighTable = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char ToByte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (std::size_t i = 0; i < kHighTable.size(); ++i)
+        if (kHighTable[i] == cp) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string Utf8ToWindows1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<std::uint8_t>(utf8[i]);
+        std::size_t len = 0;
+        char32_t cp = 0;
+        if (lead < 0x80) { len = 1; cp = lead; }
+        else if ((lead & 0xE0) == 0xC0) { len = 2; cp = lead & 0x1F; }
+        else if ((lead & 0xF0) == 0xE0) { len = 3; cp = lead & 0x0F; }
+        else if ((lead & 0xF8) == 0xF0) { len = 4; cp = lead & 0x07; }
+        bool ok = len != 0 && len <= utf8.size() - i;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<std::uint8_t>(utf8[i + k]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (c & 0x3F);
+        }
+        // Overlong forms and surrogates are malformed too.
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
+        if (!ok) {
+            out += '?';
+            ++i; // resynchronise on the next byte
+            continue;
+        }
+        out += ToByte(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        const char32_t cp = (b >= 0x80 && b < 0xA0) ? kHighTable[b - 0x80] : b;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+} // namespace vistel::exporter
