@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include "emf_qt/emf_player.h"
 #include "preview/page_renderer.h"
 #include "preview/preview_printer.h"
 
@@ -17,7 +18,11 @@ constexpr int kMargin = 384;
 constexpr qint64 kMaxCachePixels = 24LL * 1024 * 1024;
 
 PageRenderer& RendererSlot() {
-    static PageRenderer renderer;
+    // The EMF player draws the pages; it never throws and skips damaged
+    // records, so a damaged page shows what could be drawn.
+    static PageRenderer renderer = [](QPainter& painter, const emf::Metafile& page, const QRectF& target) {
+        emf_qt::PlayMetafile(painter, page, target);
+    };
     return renderer;
 }
 

@@ -259,6 +259,7 @@ void TQRStandardPreview::Build(PreviewPrinter* printer, bool showExport, bool sh
     m_gauge->setObjectName(QStringLiteral("Gauge"));
     m_gauge->setGeometry(2, 2, 100, kStatusHeight - 3);
     m_gauge->setValue(0);
+    m_gauge->setTextVisible(false); // an empty bar, not "0%"
     m_gauge->setVisible(true);
     width->setChecked(true);
     load->setVisible(showOpen);

@@ -24,7 +24,8 @@ struct CountingRenderer {
             p.fillRect(target.adjusted(20, 20, -20, -20), QColor(200, 0, 0));
         });
     }
-    ~CountingRenderer() { SetPageRenderer({}); }
+    ~CountingRenderer() { SetPageRenderer(previous); }
+    PageRenderer previous = CurrentPageRenderer();
     int calls = 0;
 };
 
