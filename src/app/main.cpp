@@ -4,10 +4,12 @@
 
 #include "app/error_display.h"
 #include "app/start_window.h"
+#include "preview/qr_printer_link.h"
 
 int main(int argc, char** argv) {
     vistel::app::TApplication app(argc, argv);
     vistel::app::InstallFontSubstitutes();
+    vistel::preview::InstallStandardPreview();
     QApplication::setApplicationName(QStringLiteral("vistel"));
     QApplication::setApplicationDisplayName(vistel::app::StartTexts::kCaption);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     vistel::app::TVistel window(arguments);
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    window.CloseReports();
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "app/start_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include "app/error_display.h"
 #include "app/start_picture.h"
 #include "platform/program_paths.h"
+#include "preview/program_paths.h"
 #include "platform/version_info.h"
 
 namespace vistel::app {
@@ -67,7 +69,10 @@ TVistel::TVistel(QStringList arguments, QWidget* parent)
     FormCreate();
 }
 
-TVistel::~TVistel() { FormDestroy(); }
+TVistel::~TVistel() {
+    CloseReports();
+    FormDestroy();
+}
 
 void TVistel::BuildControls() {
     const auto label = [this](QLabel* l, int x, int y, int w, int h, const QFont& font, const QString& text = {}) {
@@ -181,6 +186,7 @@ void TVistel::FormCreate() {
     Label3->setText(StartTexts::kMaintenanceParagraph);
     m_updating = false;
     platform::InitProgramPaths();
+    preview::SetProgramPaths(QString::fromStdString(platform::ProgramPath()), QString::fromStdString(platform::WorkPath()));
     m_reportExt = QStringLiteral(".brp");
     m_exeName = QString::fromStdString(platform::RunningProgramPath());
     m_fileTypeName = QStringLiteral("Brindle-Report");
@@ -209,8 +215,12 @@ void TVistel::showEvent(QShowEvent* event) {
 
 void TVistel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
+    if (!event->isAccepted() || m_closing) return;
     // The start window is the program: closing it ends the run and every preview.
-    if (event->isAccepted()) QCoreApplication::quit();
+    m_closing = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->parent()) w->close();
+    QCoreApplication::quit();
 }
 
 void TVistel::OpenAddress(const QString& address) {
@@ -220,6 +230,6 @@ void TVistel::OpenAddress(const QString& address) {
 
 void TVistel::Label5Click() { OpenAddress(StartTexts::kMaintenanceAddress); }
 void TVistel::Label6Click() { OpenAddress(StartTexts::kTradeAddress); }
-void TVistel::Label10Click() { QCoreApplication::quit(); }
+void TVistel::Label10Click() { close(); }
 
 } // namespace vistel::app

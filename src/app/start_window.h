@@ -12,13 +12,12 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/version_label.h"
 #include "platform/key_store.h"
 
-namespace vistel::engine {
-class TBRReport;
-}
+#include "engine/report.h"
 namespace vistel::preview {
 class TQRStandardPreview;
 }
@@ -111,6 +110,13 @@ protected:
 private:
     void BuildControls();
     void OpenAddress(const QString& address);
+    engine::TBRReport* NewReport();
+
+public:
+    // Closes every preview window and frees the reports (program end).
+    void CloseReports();
+
+private:
 
     QStringList m_arguments;
     std::unique_ptr<platform::Registry> m_registry;
@@ -119,7 +125,9 @@ private:
     bool m_associated = false;
     bool m_mailViewer = false;
     bool m_shown = false;
-    QPointer<QWidget> m_previewForm;  // the window frees itself when closed
+    bool m_closing = false;
+    QPointer<QWidget> m_previewForm;
+    std::vector<std::unique_ptr<engine::TBRReport>> m_reports;  // freed at program end  // the window frees itself when closed
     engine::TBRReport* m_report = nullptr;
 };
 
