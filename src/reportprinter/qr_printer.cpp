@@ -430,6 +430,10 @@ void TQRPrinter::PrintStoredPages() {
     // Nothing to print: no job at all rather than an empty sheet.
     if (m_state != TQRPrinterState::Complete || !m_printerAvailable || m_pageTotal <= 0) return;
     m_cancelRequested = false; // a cancel belongs to the print it stopped
+    // The job runs with the device's own paper, bin and collation; only the
+    // number of copies chosen for this report (print setup) goes along, so a
+    // choice the user made is not silently dropped.
+    if (m_settings.SupportsField(platform::DM_COPIES) && m_settings.Copies > 0) m_device->SetCopies(m_settings.Copies);
     m_device->SetTitle(m_jobTitle);
     if (m_device->Printing()) m_device->Abort();
     m_device->BeginDoc();
