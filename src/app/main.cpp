@@ -4,6 +4,7 @@
 
 #include "app/error_display.h"
 #include "app/start_window.h"
+#include "app/startup_probe.h"
 #include "preview/qr_printer_link.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     vistel::app::TVistel window(arguments);
+    vistel::app::InstallStartupProbeIfAsked(window);
     window.show();
     const int result = QApplication::exec();
     window.CloseReports();
