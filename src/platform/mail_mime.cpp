@@ -15,7 +15,7 @@ constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::size_t kLineBytes = 57;               // 57 bytes → one 76-character base64 line
 constexpr std::size_t kChunkBytes = kLineBytes * 1024; // attachment bytes encoded per refill
-constexpr std::size_t kWordBytes = 45;               // raw bytes per encoded word (60 base64 characters)
+constexpr std::size_t kWordBytes = 39;               // raw bytes per encoded word (52 base64 characters)
 
 void AppendBase64Lines(std::string& out, const unsigned char* data, std::size_t size) {
     out.reserve(out.size() + (size + 2) / 3 * 4 + (size / kLineBytes + 1) * 2);
