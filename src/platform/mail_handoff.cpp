@@ -1,6 +1,7 @@
 #include "platform/mail_handoff.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -56,7 +57,13 @@ std::vector<std::string> HandOffArguments(const MailMessage& message) {
     if (const std::string body = WithLineFeeds(message.body); !body.empty()) {
         args.insert(args.end(), {"--body", body});
     }
-    for (const auto& path : message.attachments) args.insert(args.end(), {"--attach", path});
+    // Absolute paths: xdg-email hands the path to readlink, which would take
+    // a relative name starting with "-" for an option.
+    for (const auto& path : message.attachments) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(path, ec);
+        args.insert(args.end(), {"--attach", ec ? path : absolute.string()});
+    }
     if (IsMailAddress(message.recipientAddress)) args.insert(args.end(), {"--to", message.recipientAddress});
     return args;
 }
