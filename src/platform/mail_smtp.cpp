@@ -72,6 +72,15 @@ std::string SenderAddress(const MailMessage& message, const SmtpSettings& settin
     return IsMailAddress(candidate) ? candidate : "vistel@localhost.localdomain";
 }
 
+bool SmtpSupported() {
+    GlobalInit();
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    for (const char* const* protocol = info ? info->protocols : nullptr; protocol && *protocol; ++protocol) {
+        if (std::string_view(*protocol) == "smtp") return true;
+    }
+    return false;
+}
+
 MailResult SendOverSmtp(const MailMessage& message, const SmtpSettings& settings, std::string* detail) {
     auto explain = [&](std::string text) {
         if (detail) *detail = std::move(text);

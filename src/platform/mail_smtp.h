@@ -21,4 +21,7 @@ MailResult SendOverSmtp(const MailMessage& message, const SmtpSettings& settings
 // configured From, else user@host.
 std::string SenderAddress(const MailMessage& message, const SmtpSettings& settings);
 
+// Whether the libcurl in use speaks SMTP at all.
+bool SmtpSupported();
+
 } // namespace vistel::platform

@@ -121,7 +121,7 @@ TEST(MailHandOffProgram, ClientThatKeepsTheHandOffOpenCountsAsHandedOver) {
     TempDir dir;
     test::WriteText(dir / "r.brp", "x");
     std::filesystem::create_directory(dir / "bin");
-    WriteScript(dir / "bin" / "xdg-email", "sleep 2\ntouch '" + (dir / "finished").string() + "'\n");
+    WriteScript(dir / "bin" / "xdg-email", "sleep 2\ntouch '" + (dir / "finished").string() + "' 2>/dev/null\n");
     ScopedEnv path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
     MailMessage message;
     message.attachments = {(dir / "r.brp").string()};
