@@ -1,6 +1,7 @@
 #include "mail/mail_click.h"
 
 #include "mail/send_mail.h"
+#include "platform/key_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,18 @@ QString LongTimeFormat(const QLocale& locale) {
 
 } // namespace
 
+bool ReadMailOption(platform::Registry& currentUser) {
+    if (!currentUser.OpenKeyReadOnly(kMailOptionKey)) return false;
+    const bool on = currentUser.ReadInteger(kMailOptionValue) != 0;
+    currentUser.CloseKey();
+    return on;
+}
+
+bool ReadMailOption() {
+    platform::Registry registry(platform::RootKey::CurrentUser);
+    return ReadMailOption(registry);
+}
+
 QString MailRecipientText() { return RecipientText(); }
 void ResetMailRecipient() { RecipientText().clear(); }
 
@@ -147,7 +160,8 @@ void MailClick(const MailClickContext& context) {
 
     // Step order matters: a broken option value ends the command before
     // anything is written or sent.
-    const bool attachViewer = context.mailOption && context.mailOption() && QFileInfo(archive).isFile();
+    const bool optionOn = context.mailOption ? context.mailOption() : ReadMailOption();
+    const bool attachViewer = optionOn && QFileInfo(archive).isFile();
     const QString name = MailAttachmentName(context.reportName);
 
     PrivateFolder folder;

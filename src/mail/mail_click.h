@@ -12,11 +12,25 @@
 
 class QWidget;
 
+namespace vistel::platform {
+class Registry;
+}
+
 namespace vistel::mail {
 
 inline constexpr const char* kRecipientPlaceholder = "Bitte auswählen!";
 inline constexpr const char* kViewerArchiveName = "BDVIEW.ZIP";
 inline constexpr const char* kViewerDownloadAddress = "https://www.norvell.example/download/BDVIEW.EXE";
+
+// The per-user mail option, as the start window writes it.
+inline constexpr const char* kMailOptionKey = "\\SOFTWARE\\NORVELL\\Brindle\\Diruzedezu";
+inline constexpr const char* kMailOptionValue = "MailEXE";
+
+// Reads the mail option: false when the option key is missing, else whether
+// "MailEXE" is non-zero. A missing "MailEXE" in an existing key, or one that is
+// not an integer, raises the key store's RegistryError with its text.
+bool ReadMailOption(platform::Registry& currentUser);
+bool ReadMailOption(); // the user's key store
 
 struct MailClickContext {
     // The report printer's title (the opened file's name without extension).
@@ -26,8 +40,7 @@ struct MailClickContext {
     std::function<void(const QString& path)> saveReport;
     // The start folder (ProgramPath), where the viewer archive is looked for.
     QString startFolder;
-    // The mail option: false when the option key is missing; raises the key
-    // store's read error when "MailEXE" is missing or not an integer.
+    // The mail option (empty: ReadMailOption() on the user's key store).
     std::function<bool()> mailOption;
     QWidget* parent = nullptr;
     std::function<QDateTime()> now; // empty: the current time

@@ -1,5 +1,6 @@
 #include "mail/mail_click.h"
 #include "mail_standin.h"
+#include "platform/key_store.h"
 
 #include <QDir>
 #include <QLocale>
@@ -159,6 +160,59 @@ TEST_F(MailClickTest, EmptyReportNameDoesNothingAndAKnownRecipientStays) {
     EXPECT_TRUE(m_savedTo.empty());
     EXPECT_FALSE(client.called());
     EXPECT_EQ(MailRecipientText(), "");
+}
+
+TEST(MailOption, ReadFromTheKeyStoreWithItsErrors) {
+    TempDir dir;
+    platform::Registry registry(platform::RootKey::CurrentUser,
+                                std::make_shared<platform::KeyStore>((dir / "registry").string()));
+    EXPECT_FALSE(ReadMailOption(registry)); // no option key: off, no error
+    ASSERT_TRUE(registry.CreateKey(kMailOptionKey));
+    auto expectError = [&](const char* text) {
+        try {
+            ReadMailOption(registry);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const platform::RegistryError& error) {
+            EXPECT_EQ(std::string(error.what()), text);
+        }
+    };
+    expectError("Konnte Daten für 'MailEXE' nicht holen");
+    auto write = [&](auto value) {
+        registry.CloseKey();
+        ASSERT_TRUE(registry.OpenKey(kMailOptionKey, false));
+        if constexpr (std::is_integral_v<decltype(value)>) registry.WriteInteger("MailEXE", value);
+        else registry.WriteString("MailEXE", value);
+        registry.CloseKey();
+    };
+    write(0);
+    EXPECT_FALSE(ReadMailOption(registry));
+    write(5);
+    EXPECT_TRUE(ReadMailOption(registry));
+    write("1");
+    expectError("Ungültiger Datentyp für 'MailEXE'");
+}
+
+TEST_F(MailClickTest, WithoutAReaderTheUsersKeyStoreDecides) {
+    test::ScopedEnv config("XDG_CONFIG_HOME", m_tmp.path().string());
+    m_context.mailOption = nullptr;
+    test::WriteText(m_start / "BDVIEW.ZIP", "zip");
+    platform::Registry registry(platform::RootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(kMailOptionKey, true));
+    registry.WriteInteger("MailEXE", 1);
+    registry.CloseKey();
+    {
+        StandInClient client;
+        MailClick(m_context);
+        EXPECT_EQ(client.attachments().size(), 2u);
+    }
+    ASSERT_TRUE(registry.OpenKey(kMailOptionKey, false));
+    registry.WriteString("MailEXE", "1");
+    registry.CloseKey();
+    m_savedTo.clear();
+    StandInClient client;
+    EXPECT_THROW(MailClick(m_context), platform::RegistryError);
+    EXPECT_TRUE(m_savedTo.empty());
+    EXPECT_FALSE(client.called());
 }
 
 TEST(MailClickNames, AttachmentNameAndSubject) {
