@@ -1,5 +1,7 @@
 #include "platform/mail_config.h"
 
+#include "platform/ini_file.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,12 +10,6 @@ namespace vistel::platform {
 namespace {
 
 constexpr std::size_t kMaxIniBytes = 1 << 20; // a settings file is small; read no more than this
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-    return text;
-}
 
 bool SameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -53,30 +49,13 @@ void FromEnvironment(SmtpSettings& settings) {
 
 } // namespace
 
-std::filesystem::path BrindleIniPath() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        return std::filesystem::path(config) / "_Brindle.ini";
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/") / ".config" / "_Brindle.ini";
-}
+std::filesystem::path BrindleIniPath() { return IniFile::ResolvePath("_Brindle.ini"); }
 
 SmtpSettings ParseSmtpSettings(std::string_view iniText) {
     SmtpSettings settings;
-    bool inMail = false;
-    while (!iniText.empty()) {
-        const auto end = iniText.find('\n');
-        std::string_view line = Trim(iniText.substr(0, end));
-        iniText.remove_prefix(end == std::string_view::npos ? iniText.size() : end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            inMail = close != std::string_view::npos && SameNoCase(Trim(line.substr(1, close - 1)), "Mail");
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMail || equals == std::string_view::npos) continue;
-        Apply(settings, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+    const IniDocument document = IniDocument::Parse(iniText);
+    for (const char* key : {"SmtpUrl", "SmtpUser", "SmtpPassword", "SmtpTls", "From", "FromName"}) {
+        if (const auto value = document.Value("Mail", key)) Apply(settings, key, *value);
     }
     return settings;
 }

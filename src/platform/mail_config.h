@@ -31,9 +31,8 @@ struct SmtpSettings {
 // $XDG_CONFIG_HOME/_Brindle.ini, else ~/.config/_Brindle.ini.
 std::filesystem::path BrindleIniPath();
 
-// Reads section [Mail] of INI text. Section and key names are matched without
-// regard to case; blanks around names and values are dropped; lines starting
-// with ';' or '#' are comments. Unknown keys are ignored.
+// Reads section [Mail] of INI text (the program's INI reading: names without
+// regard to case, values trimmed, ';' and '#' comments). Unknown keys are ignored.
 SmtpSettings ParseSmtpSettings(std::string_view iniText);
 
 // The settings in effect: the INI file (missing or unreadable: none), then the
