@@ -28,8 +28,9 @@ MailResult CheckAttachments(const MailMessage& message) {
     if (message.attachments.size() > 2) return MailResult::TooManyFiles;
     if (message.attachments.empty()) return MailResult::Failure;
     for (const auto& path : message.attachments) {
+        if (path.empty()) return MailResult::AttachmentNotFound;
         struct stat info {};
-        if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (::stat(path.c_str(), &info) != 0) {
             if (errno == EACCES) return MailResult::AttachmentOpenFailure;
             return MailResult::AttachmentNotFound;
         }

@@ -93,7 +93,7 @@ std::string EncodedWords(std::string_view text) {
 std::string Mailbox(std::string_view name, std::string_view address) {
     const std::string safeAddress = HeaderSafe(address);
     const std::string safeName = HeaderSafe(name);
-    if (safeName.empty()) return "<" + safeAddress + ">";
+    if (safeName.empty() || safeName == safeAddress) return "<" + safeAddress + ">";
     if (PrintableAscii(safeName)) {
         std::string quoted = "\"";
         for (const char c : safeName) {

@@ -93,6 +93,7 @@ TEST(MailMime, LineBreaksInHeaderTextCannotAddHeaders) {
     message.attachments = {(dir / "r.brp").string()};
     const auto parsed = RenderAndParse(message, dir);
     EXPECT_EQ(parsed.headers.count("Bcc"), 0u);
+    EXPECT_EQ(parsed.headers.at("To"), "\"A Bcc: other@example.org\" <a@b.example>");
     EXPECT_EQ(parsed.headers.at("Subject"), "Bericht  Bcc: victim@example.org");
 }
 
@@ -176,6 +177,9 @@ TEST(MailMessageModel, AddressesAndFileNames) {
     }
     EXPECT_EQ(AttachmentFileName("/tmp/x/Angebot 17.BRP"), "Angebot 17.BRP");
     EXPECT_EQ(AttachmentFileName("BDVIEW.ZIP"), "BDVIEW.ZIP");
+    MailMessage noFile;
+    noFile.attachments = {""};
+    EXPECT_EQ(CheckAttachments(noFile), MailResult::AttachmentNotFound);
 }
 
 } // namespace

@@ -111,12 +111,14 @@ TEST_F(MailSmtp, SubmitWithoutDialogUsesTheConfiguredServer) {
                                               "\r\nFrom=ini@example.org\n");
     MailMessage message;
     message.subject = m_token;
-    message.recipientAddress = "b@example.org";
+    message.recipientName = message.recipientAddress = "b@example.org";
     message.attachments = {(dir / "r.brp").string()};
     EXPECT_TRUE(MailRouteAvailable());
     std::string detail;
     ASSERT_EQ(SubmitMail(message, false, &detail), MailResult::Success) << detail;
-    EXPECT_NE(test::ReadText(FindDelivered(m_token)).find("X-MailFrom: ini@example.org"), std::string::npos);
+    const std::string raw = test::ReadText(FindDelivered(m_token));
+    EXPECT_NE(raw.find("X-MailFrom: ini@example.org"), std::string::npos);
+    EXPECT_NE(raw.find("\nTo: <b@example.org>\n"), std::string::npos); // a name that only repeats the address is left out
 }
 
 TEST(MailConfig, IniSectionKeysAndEnvironmentOverride) {
