@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <cstdio>
+
 namespace vistel::mail {
 namespace {
 
@@ -22,9 +24,14 @@ QPointer<QWidget>& ParentWindow() {
 }
 
 void ShowInMessageBox(MailNotice kind, const QString& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets in this process (a command-line run): the text goes to stderr.
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return;
+    }
     QWidget* parent = ParentWindow() ? ParentWindow().data() : QApplication::activeWindow();
-    const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Vistel")
-                                                                    : QApplication::applicationName();
+    const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Vistel")
+                                                                           : QApplication::applicationDisplayName();
     if (kind == MailNotice::Information) QMessageBox::information(parent, title, text, QMessageBox::Ok);
     else QMessageBox::critical(parent, title, text, QMessageBox::Ok);
 }
