@@ -32,6 +32,7 @@ void Apply(SmtpSettings& settings, std::string_view key, std::string_view value)
     else if (SameNoCase(key, "SmtpUser")) settings.user = value;
     else if (SameNoCase(key, "SmtpPassword")) settings.password = value;
     else if (SameNoCase(key, "SmtpTls")) settings.tls = ParseTls(value, settings.tls);
+    else if (SameNoCase(key, "SmtpCaFile")) settings.caFile = value;
     else if (SameNoCase(key, "From")) settings.from = value;
     else if (SameNoCase(key, "FromName")) settings.fromName = value;
 }
@@ -39,7 +40,7 @@ void Apply(SmtpSettings& settings, std::string_view key, std::string_view value)
 void FromEnvironment(SmtpSettings& settings) {
     static constexpr std::pair<const char*, const char*> kVariables[] = {
         {"VISTEL_SMTP_URL", "SmtpUrl"},     {"VISTEL_SMTP_USER", "SmtpUser"},
-        {"VISTEL_SMTP_PASSWORD", "SmtpPassword"}, {"VISTEL_SMTP_TLS", "SmtpTls"},
+        {"VISTEL_SMTP_PASSWORD", "SmtpPassword"}, {"VISTEL_SMTP_TLS", "SmtpTls"}, {"VISTEL_SMTP_CA_FILE", "SmtpCaFile"},
         {"VISTEL_MAIL_FROM", "From"},       {"VISTEL_MAIL_FROM_NAME", "FromName"},
     };
     for (const auto& [variable, key] : kVariables) {
@@ -54,7 +55,7 @@ std::filesystem::path BrindleIniPath() { return IniFile::ResolvePath("_Brindle.i
 SmtpSettings ParseSmtpSettings(std::string_view iniText) {
     SmtpSettings settings;
     const IniDocument document = IniDocument::Parse(iniText);
-    for (const char* key : {"SmtpUrl", "SmtpUser", "SmtpPassword", "SmtpTls", "From", "FromName"}) {
+    for (const char* key : {"SmtpUrl", "SmtpUser", "SmtpPassword", "SmtpTls", "SmtpCaFile", "From", "FromName"}) {
         if (const auto value = document.Value("Mail", key)) Apply(settings, key, *value);
     }
     return settings;

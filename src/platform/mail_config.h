@@ -7,6 +7,7 @@
 //   SmtpUrl=smtp://mail.example.org:587   ; smtps://… for TLS from the start
 //   SmtpUser=…            SmtpPassword=…
 //   SmtpTls=try           ; try (default: STARTTLS when offered), required, off
+//   SmtpCaFile=/etc/ssl/company-ca.pem   ; extra trusted certificates (optional)
 //   From=reports@example.org
 //   FromName=Buchhaltung
 
@@ -23,6 +24,7 @@ struct SmtpSettings {
     std::string user;
     std::string password;
     SmtpTls tls = SmtpTls::Try;
+    std::string caFile;   // certificates to trust besides the system's
     std::string from;     // envelope sender and From address; empty: user@host
     std::string fromName;
     bool configured() const { return !url.empty(); }
@@ -37,7 +39,8 @@ SmtpSettings ParseSmtpSettings(std::string_view iniText);
 
 // The settings in effect: the INI file (missing or unreadable: none), then the
 // environment variables VISTEL_SMTP_URL, VISTEL_SMTP_USER, VISTEL_SMTP_PASSWORD,
-// VISTEL_SMTP_TLS, VISTEL_MAIL_FROM and VISTEL_MAIL_FROM_NAME over it.
+// VISTEL_SMTP_TLS, VISTEL_SMTP_CA_FILE, VISTEL_MAIL_FROM and
+// VISTEL_MAIL_FROM_NAME over it.
 SmtpSettings LoadSmtpSettings();
 
 } // namespace vistel::platform

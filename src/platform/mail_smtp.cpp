@@ -133,6 +133,7 @@ MailResult SendOverSmtp(const MailMessage& message, const SmtpSettings& settings
                      : settings.tls == SmtpTls::Try    ? CURLUSESSL_TRY
                                                        : CURLUSESSL_NONE;
     curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
+    if (!settings.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
     if (!settings.user.empty()) {
         curl_easy_setopt(h, CURLOPT_USERNAME, settings.user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, settings.password.c_str());
