@@ -18,15 +18,36 @@ namespace {
 constexpr const char* kProgram = "xdg-email";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string WithLineFeeds(const std::string& text) {
+std::string WithCrLf(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + text.size() / 32);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-            out += '\n';
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "\r\n";
         } else {
             out += text[i];
+        }
+    }
+    return out;
+}
+
+// Percent-encoding for mailto: fields; only unreserved characters, '/' and
+// '@' stay as they are, so no byte of a name can change the URL's structure.
+std::string MailtoEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '@';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
         }
     }
     return out;
@@ -50,23 +71,30 @@ MailResult MapExitStatus(int status, std::string* detail) {
 
 } // namespace
 
-std::vector<std::string> HandOffArguments(const MailMessage& message) {
-    std::vector<std::string> args{"--utf8"};
-    // xdg-email refuses an empty value after an option, so empty texts are left out.
-    if (!message.subject.empty()) args.insert(args.end(), {"--subject", message.subject});
-    if (const std::string body = WithLineFeeds(message.body); !body.empty()) {
-        args.insert(args.end(), {"--body", body});
-    }
-    // Absolute paths: xdg-email hands the path to readlink, which would take
-    // a relative name starting with "-" for an option.
+std::string MailtoUrl(const MailMessage& message) {
+    std::string url = "mailto:";
+    char separator = '?';
+    auto add = [&](const char* key, const std::string& value) {
+        url += separator;
+        url += key;
+        url += '=';
+        url += MailtoEncode(value);
+        separator = '&';
+    };
+    if (IsMailAddress(message.recipientAddress)) add("to", message.recipientAddress);
+    if (!message.subject.empty()) add("subject", message.subject);
+    if (!message.body.empty()) add("body", WithCrLf(message.body));
     for (const auto& path : message.attachments) {
+        // Absolute and free of links, as a client resolving it later needs it.
         std::error_code ec;
-        const auto absolute = std::filesystem::absolute(path, ec);
-        args.insert(args.end(), {"--attach", ec ? path : absolute.string()});
+        auto resolved = std::filesystem::canonical(path, ec);
+        if (ec) resolved = std::filesystem::absolute(path, ec);
+        add("attach", ec ? path : resolved.string());
     }
-    if (IsMailAddress(message.recipientAddress)) args.insert(args.end(), {"--to", message.recipientAddress});
-    return args;
+    return url;
 }
+
+std::vector<std::string> HandOffArguments(const MailMessage& message) { return {MailtoUrl(message)}; }
 
 bool MailClientAvailable() {
     const char* path = std::getenv("PATH");

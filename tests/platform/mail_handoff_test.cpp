@@ -33,12 +33,12 @@ protected:
 };
 
 TEST_F(MailHandOff, ClientGetsSubjectBodyAndAttachmentsUnchanged) {
-    const std::string tricky = "O'Brien \"Q4\" $(touch PWNED) `touch PWNED2`; & | * ä.BRP";
+    const std::string tricky = "O'Brien \"Q4\" $(touch PWNED) `touch PWNED2`; & | * ä \\c\\n%41=?#.BRP";
     test::WriteText(m_dir / tricky, "report");
     test::WriteText(m_dir / "BDVIEW.ZIP", "zip");
     MailMessage message;
     message.subject = "Brindle " + tricky + " 12.12.26 18:57:17";
-    message.body = "Um die angehängte \".BRP\"-Datei zu öffnen,\r\nkönnen Sie $HOME `id` installieren.";
+    message.body = "Um die angehängte \".BRP\"-Datei zu öffnen,\r\nkönnen Sie $HOME `id` \\t installieren.";
     message.recipientName = message.recipientAddress = "Bitte auswählen!";
     message.attachments = {(m_dir / tricky).string(), (m_dir / "BDVIEW.ZIP").string()};
 
@@ -129,15 +129,16 @@ TEST(MailHandOffProgram, ClientThatKeepsTheHandOffOpenCountsAsHandedOver) {
     EXPECT_FALSE(std::filesystem::exists(dir / "finished"));
 }
 
-TEST(MailHandOffProgram, ArgumentsLeaveOutEmptyTextsAndUseLineFeeds) {
+TEST(MailHandOffProgram, UrlLeavesOutEmptyTextsAndEncodesEverythingElse) {
     MailMessage message;
-    message.body = "a\r\nb\rc\nd";
+    message.body = "a\r\nb\rc\nd&e=f";
     message.attachments = {"-x.brp"};
-    const auto args = HandOffArguments(message);
-    ASSERT_EQ(args.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
-              (std::vector<std::string>{"--utf8", "--body", "a\nb\nc\nd", "--attach"}));
-    EXPECT_EQ(args[4], (std::filesystem::current_path() / "-x.brp").string()); // never read as an option
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(HandOffArguments(message),
+              std::vector<std::string>{"mailto:?body=a%0D%0Ab%0D%0Ac%0D%0Ad%26e%3Df&attach=" + cwd + "/-x.brp"});
+    message.recipientAddress = "kunde@example.org";
+    message.subject = "Größe 1+1";
+    EXPECT_EQ(MailtoUrl(message).substr(0, 66), "mailto:?to=kunde@example.org&subject=Gr%C3%B6%C3%9Fe%201%2B1&body=");
 }
 
 } // namespace
