@@ -154,8 +154,9 @@ QString MailSubject(const QString& name, const QDateTime& when) {
 
 void MailClick(const MailClickContext& context) {
     if (context.reportName.isEmpty()) return;
-    QDir::setCurrent(context.startFolder);
-    const QString startFolder = WithSlash(context.startFolder);
+    const QString start = context.startFolder.isEmpty() ? QDir::currentPath() : context.startFolder;
+    QDir::setCurrent(start);
+    const QString startFolder = WithSlash(start);
     const QString archive = startFolder + QLatin1String(kViewerArchiveName);
 
     // Step order matters: a broken option value ends the command before
@@ -181,7 +182,7 @@ void MailClick(const MailClickContext& context) {
     // A client that took the message may read the copy only when the user
     // sends; the folder then stays until the program ends.
     if (result == platform::MailResult::Success && QFileInfo::exists(copy)) folder.handOver();
-    QDir::setCurrent(context.startFolder);
+    QDir::setCurrent(start);
 }
 
 void RemoveMailCopiesStillHeld() { Held().removeAll(); }
