@@ -5,12 +5,12 @@
 #include "app/error_display.h"
 #include "app/start_window.h"
 #include "app/startup_probe.h"
-#include "preview/qr_printer_link.h"
+#include "app/program_start.h"
 
 int main(int argc, char** argv) {
     vistel::app::TApplication app(argc, argv);
     vistel::app::InstallFontSubstitutes();
-    vistel::preview::InstallStandardPreview();
+    vistel::app::StartProgramModules();
     QApplication::setApplicationName(QStringLiteral("vistel"));
     QApplication::setApplicationDisplayName(vistel::app::StartTexts::kCaption);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     window.show();
     const int result = QApplication::exec();
     window.CloseReports();
+    vistel::app::EndProgramModules();
     return result;
 }

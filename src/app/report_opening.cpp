@@ -6,6 +6,7 @@
 
 #include "app/start_window.h"
 #include "engine/report.h"
+#include "mail/mail_click.h"
 #include "preview/qr_printer_link.h"
 #include "preview/standard_preview.h"
 #include "reportprinter/qr_printer.h"
@@ -38,6 +39,7 @@ void TVistel::OpenCommandLineReport() {
 
 void TVistel::ShowPreviewWindow(reportprinter::TQRPrinter* printer) {
     if (!printer) return;
+    mail::ResetMailRecipient();
     preview::TQRStandardPreview* form = preview::CreateStandardPreview(*printer, false, true, true, true);
     form->setWindowTitle(QString::fromStdString(printer->JobTitle()));
     m_previewForm = form;
