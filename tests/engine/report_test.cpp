@@ -11,6 +11,7 @@
 #include "platform/printer.h"
 #include "preview/qr_printer_link.h"
 #include "preview/standard_preview.h"
+#include "print_dialogs/print_dialog.h"
 #include "reportprinter/qr_printer.h"
 #include "support/files.h"
 
@@ -32,7 +33,7 @@ protected:
     }
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);  // the preview keeps its placement there
-        auto system = std::make_shared<platform::MemoryPrintSystem>();
+        system = std::make_shared<platform::MemoryPrintSystem>();
         system->AddDestination(platform::MemoryPrintSystem::OfficePrinter("Office"), true);
         platform::SetCurrentPrintSystem(system);
         platform::ResetApplicationPrinter();
@@ -40,9 +41,11 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<preview::TQRStandardPreview*>(w)) delete w;
+        print::TQRPrintDialog::SetRunner(nullptr);
         ::unsetenv("XDG_CONFIG_HOME");
     }
     vistel::test::TempDir config;
+    std::shared_ptr<platform::MemoryPrintSystem> system;
 };
 
 TEST_F(Report, NewReportOptionsAndProperties) {
@@ -169,6 +172,49 @@ TEST_F(Report, ReplacedPrintersDoNotPileUp) {
     TBRReport report;
     for (int i = 0; i < 20; ++i) report.BuildPages();
     EXPECT_LE(report.KeptPrinters(), 2u);
+}
+
+TEST_F(Report, PrintReportSendsOneJobAndLetsGoOfItsPrinter) {
+    TBRReport report;
+    report.ShowProgress = false;
+    report.ReportTitle = QStringLiteral("Lieferliste");
+    report.PrintReport();
+    EXPECT_EQ(report.ReportPrinter(), nullptr);
+    EXPECT_EQ(report.KeptPrinters(), 0u);
+    ASSERT_EQ(system->Jobs().size(), 1u);
+    EXPECT_FALSE(system->Jobs().front().pdf.empty());
+    EXPECT_TRUE(report.CanRun());
+}
+
+TEST_F(Report, ChoosePrinterOffersTheFinishedPagesAndStoresTheChoice) {
+    TBRReport report;
+    int minPage = -1, maxPage = -1, fromPage = -1;
+    bool accept = true;
+    print::TQRPrintDialog::SetRunner([&](print::PrintDlgRecord& record, QWidget*, print::TQRPrintDialog&) {
+        minPage = record.nMinPage;
+        maxPage = record.nMaxPage;
+        fromPage = record.nFromPage;
+        record.Flags |= print::PD_PAGENUMS;
+        record.nFromPage = 1;
+        record.nToPage = 1;
+        record.nCopies = 3;
+        return accept;
+    });
+    report.ChoosePrinter();
+    EXPECT_EQ(minPage, 0);
+    EXPECT_EQ(maxPage, 9999);
+    EXPECT_EQ(report.Tag, 0);
+    EXPECT_EQ(report.PrinterSettings.Copies, 3);
+    EXPECT_EQ(report.PrinterSettings.FirstPage, 1);
+    EXPECT_EQ(report.PrinterSettings.LastPage, 1);
+
+    report.BuildPages();
+    accept = false;
+    report.ChoosePrinter();
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, 1);
+    EXPECT_EQ(fromPage, 1);
+    EXPECT_EQ(report.Tag, 1);
 }
 
 TEST_F(Report, MouseDownIsRaisedWithTheReportAsSender) {

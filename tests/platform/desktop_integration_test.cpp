@@ -17,9 +17,10 @@ std::string ReadText(const std::string& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+bool HaveXdgMime() { return ::access("/usr/bin/xdg-mime", X_OK) == 0; }
+
 // Runs xdg-mime in the test's XDG folders (inherited through the environment).
 std::string QueryDefault() {
-    if (::access("/usr/bin/xdg-mime", X_OK) != 0) return "<no xdg-mime>";
     FILE* p = ::popen("xdg-mime query default application/x-brindle-report 2>/dev/null", "r");
     std::string out;
     char buf[256];
@@ -61,13 +62,17 @@ TEST(DesktopIntegration, RegisteringMakesUsTheDefaultAndUnregisteringUndoesIt) {
     if (::access("/usr/bin/update-mime-database", X_OK) == 0) {
         EXPECT_NE(ReadText(data + "/mime/globs2").find("application/x-brindle-report:*.brp"), std::string::npos);
     }
-    EXPECT_EQ(QueryDefault(), "vistel.desktop");
+    if (HaveXdgMime()) {
+        EXPECT_EQ(QueryDefault(), "vistel.desktop");
+    }
 
     desktop.Uninstall();
     EXPECT_FALSE(desktop.Installed());
     EXPECT_FALSE(std::filesystem::exists(desktop.IconPath()));
     EXPECT_EQ(ReadText(desktop.MimeAppsPath()), "[Default Applications]\ntext/plain=other.desktop\n");
-    EXPECT_EQ(QueryDefault(), "");
+    if (HaveXdgMime()) {
+        EXPECT_EQ(QueryDefault(), "");
+    }
     for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) ::unsetenv(v);
 }
 
