@@ -87,6 +87,19 @@ TEST_F(Report, BandlessRunMakesOneBlankPage) {
     EXPECT_EQ(printer->PageLengthTenths(), 2970);
 }
 
+TEST_F(Report, TheReportFrameIsDrawnOnlyWhenSwitchedOn) {
+    TBRReport plain, framed;
+    framed.Frame().SetDrawTop(true);
+    framed.Frame().SetDrawLeft(true);
+    plain.BuildPages();
+    framed.BuildPages();
+    const auto blank = plain.ReportPrinter()->PageImage(1);
+    const auto lines = framed.ReportPrinter()->PageImage(1);
+    ASSERT_FALSE(blank.empty());
+    // One-point lines at the printer's 600 dpi are 8 pixels thick: 16 lines of two records each.
+    EXPECT_GE(lines.size(), blank.size() + 16 * 2 * 12);
+}
+
 TEST_F(Report, BeforePrintCanSkipTheRun) {
     TBRReport report;
     report.BeforePrint = [](TQRReport*, bool& print) { print = false; };
