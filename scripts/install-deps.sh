@@ -12,7 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
   fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  python3-aiosmtpd xdg-utils xvfb xauth imagemagick
+  python3-aiosmtpd xdg-utils shared-mime-info xvfb xauth imagemagick
 )
 
 missing=()
