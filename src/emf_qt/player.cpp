@@ -18,6 +18,7 @@ constexpr std::size_t kMaxWarnings = 20;
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr std::uint32_t kMaxObjects = 65535;
 constexpr std::uint32_t kStockFlag = 0x80000000;
+constexpr std::uint32_t kHalftone = 4; // STRETCH_HALFTONE
 
 // The frame of the picture in reference-device pixels: where the page's
 // content lies, mapped onto the target rectangle.
@@ -328,12 +329,13 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
         dest = n;
     }
     m_painter.setTransform(place);
-    // Enlarged bitmaps keep their pixels sharp as the platform stretches them;
-    // reduced ones are filtered so that previews do not alias.
-    const QRectF onTarget = place.mapRect(dest);
-    const QRectF src = source.isEmpty() ? QRectF(img.rect()) : source;
+    // The metafile's stretch mode decides: only HALFTONE averages source pixels;
+    // the other modes pick pixels, enlarged or reduced. A page shown smaller than
+    // its reference device (a zoomed-out preview, a printer page on screen) is
+    // filtered as well, so that the view does not alias.
+    const double viewScale = std::sqrt(std::abs(m_deviceToTarget.determinant()));
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                            onTarget.width() < std::abs(src.width()) || onTarget.height() < std::abs(src.height()));
+                            m_dc.stretchMode == kHalftone || viewScale < 0.999);
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(alpha);
     m_painter.drawImage(dest, img, source);
