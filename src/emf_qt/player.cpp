@@ -23,8 +23,13 @@ constexpr std::uint32_t kHalftone = 4; // STRETCH_HALFTONE
 // The frame of the picture in reference-device pixels: where the page's
 // content lies, mapped onto the target rectangle.
 QRectF frameInDevice(const emf::EmfHeader& h) {
-    const double pxPerMmX = h.deviceMillimeters.cx > 0 ? double(h.devicePixels.cx) / h.deviceMillimeters.cx : 0;
-    const double pxPerMmY = h.deviceMillimeters.cy > 0 ? double(h.devicePixels.cy) / h.deviceMillimeters.cy : 0;
+    // The reference device's size in micrometres (header extension 2) is exact;
+    // whole millimetres carry up to a 1 % rounding error on a screen-sized device.
+    const bool microns = h.deviceMicrometers.cx > 0 && h.deviceMicrometers.cy > 0;
+    const double mmX = microns ? h.deviceMicrometers.cx / 1000.0 : h.deviceMillimeters.cx;
+    const double mmY = microns ? h.deviceMicrometers.cy / 1000.0 : h.deviceMillimeters.cy;
+    const double pxPerMmX = mmX > 0 ? double(h.devicePixels.cx) / mmX : 0;
+    const double pxPerMmY = mmY > 0 ? double(h.devicePixels.cy) / mmY : 0;
     QRectF frame(h.frame.left * pxPerMmX / 100.0, h.frame.top * pxPerMmY / 100.0,
                  double(h.frame.width()) * pxPerMmX / 100.0, double(h.frame.height()) * pxPerMmY / 100.0);
     if (!(frame.width() > 0 && frame.height() > 0) || !std::isfinite(frame.width()) ||
