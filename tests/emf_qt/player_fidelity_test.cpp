@@ -152,8 +152,9 @@ TEST(EmfPlayerFidelity, BitmapsAreSmoothedOnlyInHalftoneMode) {
 
 TEST(EmfPlayerFidelity, FrameMapsThroughTheDeviceMicrometres) {
     // 100 pixels of a 96-dpi device are 26.458 mm, stored rounded as 26 mm: through the
-    // millimetres the 100-pixel frame would shrink by 1.7 %. Drawn 10× larger, a box over
-    // the whole device reaches x = 990 only when the micrometres are used.
+    // millimetres the 100-pixel frame would grow by 1.8 % and the drawing shrink. Drawn
+    // 10× larger, a box over device pixels 0..99 reaches x = 990 only when the
+    // micrometres are used (983 through the millimetres).
     const auto emf = EmfBytes{}
                          .frame(0, 0, 2646, 2646)
                          .device(100, 100, 26, 26)
@@ -164,13 +165,13 @@ TEST(EmfPlayerFidelity, FrameMapsThroughTheDeviceMicrometres) {
                          .record(43, {0, 0, 100, 100})
                          .bytes();
     const QImage image = Draw(emf, nullptr, 1000);
-    EXPECT_EQ(image.pixelColor(980, 500), QColor(255, 0, 0));
-    EXPECT_EQ(image.pixelColor(995, 500), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(987, 500), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(993, 500), QColor(Qt::white));
     // Without micrometres (zero) the millimetres still serve.
     const auto old = EmfBytes{}.frame(0, 0, 2600, 2600).device(100, 100, 26, 26).micrometers(0, 0)
                          .record(39, {1, 0, kRed, 0}).record(37, {1}).record(37, {0x80000008})
                          .record(43, {0, 0, 100, 100}).bytes();
-    EXPECT_EQ(Draw(old, nullptr, 1000).pixelColor(980, 500), QColor(255, 0, 0));
+    EXPECT_EQ(Draw(old, nullptr, 1000).pixelColor(987, 500), QColor(255, 0, 0));
 }
 
 TEST(EmfRenderLimits, OversizedPagesAreDrawnAtALowerResolution) {
