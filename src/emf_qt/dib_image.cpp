@@ -1,5 +1,6 @@
 #include "dib_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vistel::emf_qt {
@@ -34,9 +35,11 @@ QImage RecordDib(const emf::Record& record, const DibRef& ref, bool keepAlpha, s
         if (image.isNull()) error = "embedded JPEG/PNG bitmap does not decode";
         return image;
     }
-    // 32-bit alpha bytes count only for AlphaBlend; run-length gaps leave the destination alone.
-    const bool alpha = (dib.hasAlpha && keepAlpha) || dib.runLength;
-    QImage image(dib.width, dib.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // 32-bit alpha bytes count only for AlphaBlend, whose source pixels are already
+    // multiplied by their alpha; run-length gaps (all zero) leave the destination alone.
+    const bool premultiplied = dib.hasAlpha && keepAlpha;
+    const bool alpha = premultiplied || dib.runLength;
+    QImage image(dib.width, dib.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) {
         error = "bitmap too large for memory";
         return {};
@@ -44,10 +47,19 @@ QImage RecordDib(const emf::Record& record, const DibRef& ref, bool keepAlpha, s
     for (int y = 0; y < dib.height; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         std::memcpy(line, dib.pixels.data() + std::size_t(y) * dib.width, std::size_t(dib.width) * 4);
-        if (!alpha)
+        if (!alpha) {
             for (int x = 0; x < dib.width; ++x) line[x] |= 0xFF000000u;
+        } else if (premultiplied) {
+            // A colour channel above its alpha is not a valid premultiplied pixel and
+            // would overflow when blended: such channels are capped at the alpha.
+            for (int x = 0; x < dib.width; ++x) {
+                const std::uint32_t v = line[x], a = v >> 24;
+                const std::uint32_t r = std::min((v >> 16) & 0xFF, a), g = std::min((v >> 8) & 0xFF, a),
+                                    b = std::min(v & 0xFF, a);
+                line[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
     }
-    if (alpha) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 

@@ -18,12 +18,18 @@ constexpr std::size_t kMaxWarnings = 20;
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr std::uint32_t kMaxObjects = 65535;
 constexpr std::uint32_t kStockFlag = 0x80000000;
+constexpr std::uint32_t kHalftone = 4; // STRETCH_HALFTONE
 
 // The frame of the picture in reference-device pixels: where the page's
 // content lies, mapped onto the target rectangle.
 QRectF frameInDevice(const emf::EmfHeader& h) {
-    const double pxPerMmX = h.deviceMillimeters.cx > 0 ? double(h.devicePixels.cx) / h.deviceMillimeters.cx : 0;
-    const double pxPerMmY = h.deviceMillimeters.cy > 0 ? double(h.devicePixels.cy) / h.deviceMillimeters.cy : 0;
+    // The reference device's size in micrometres (header extension 2) is exact;
+    // whole millimetres carry up to a 1 % rounding error on a screen-sized device.
+    const bool microns = h.deviceMicrometers.cx > 0 && h.deviceMicrometers.cy > 0;
+    const double mmX = microns ? h.deviceMicrometers.cx / 1000.0 : h.deviceMillimeters.cx;
+    const double mmY = microns ? h.deviceMicrometers.cy / 1000.0 : h.deviceMillimeters.cy;
+    const double pxPerMmX = mmX > 0 ? double(h.devicePixels.cx) / mmX : 0;
+    const double pxPerMmY = mmY > 0 ? double(h.devicePixels.cy) / mmY : 0;
     QRectF frame(h.frame.left * pxPerMmX / 100.0, h.frame.top * pxPerMmY / 100.0,
                  double(h.frame.width()) * pxPerMmX / 100.0, double(h.frame.height()) * pxPerMmY / 100.0);
     if (!(frame.width() > 0 && frame.height() > 0) || !std::isfinite(frame.width()) ||
@@ -328,12 +334,13 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
         dest = n;
     }
     m_painter.setTransform(place);
-    // Enlarged bitmaps keep their pixels sharp as the platform stretches them;
-    // reduced ones are filtered so that previews do not alias.
-    const QRectF onTarget = place.mapRect(dest);
-    const QRectF src = source.isEmpty() ? QRectF(img.rect()) : source;
+    // The metafile's stretch mode decides: only HALFTONE averages source pixels;
+    // the other modes pick pixels, enlarged or reduced. A page shown smaller than
+    // its reference device (a zoomed-out preview, a printer page on screen) is
+    // filtered as well, so that the view does not alias.
+    const double viewScale = std::sqrt(std::abs(m_deviceToTarget.determinant()));
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                            onTarget.width() < std::abs(src.width()) || onTarget.height() < std::abs(src.height()));
+                            m_dc.stretchMode == kHalftone || viewScale < 0.999);
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(alpha);
     m_painter.drawImage(dest, img, source);

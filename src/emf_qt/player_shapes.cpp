@@ -31,6 +31,22 @@ bool readPolyRecord(Player& p, ByteReader& in, bool small, QPolygonF& out) {
     return readPoints(p, in, count, small, out);
 }
 
+// The rectangle a box-shaped record covers. In the compatible graphics mode the
+// platform leaves out the right and bottom edge of rectangles, ellipses and
+// round rectangles (pen included): a box (0,0)-(10,10) covers device pixels 0..9.
+// The box is therefore pulled in by one device pixel at its right and bottom.
+// With a world transform in use (advanced mode) boxes include both edges.
+QRectF platformBox(Player& p, const QRectF& box) {
+    if (p.dc().advancedGraphics) return box;
+    const QTransform t = p.logicalToDevice();
+    if (t.m12() != 0 || t.m21() != 0 || !p.transformUsable(t)) return box;
+    QRectF device = t.mapRect(box);
+    if (device.width() >= 1) device.setRight(device.right() - 1);
+    if (device.height() >= 1) device.setBottom(device.bottom() - 1);
+    const QRectF logical = t.inverted().mapRect(device);
+    return logical.isValid() ? logical : box;
+}
+
 Qt::FillRule fillRule(Player& p) { return p.dc().windingFill ? Qt::WindingFill : Qt::OddEvenFill; }
 
 void polyline(Player& p, ByteReader& in, bool small) {
@@ -206,7 +222,7 @@ void PolyPolygon(Player& p, const Record&, ByteReader& in) { polyPoly(p, in, fal
 void PolyPolygon16(Player& p, const Record&, ByteReader& in) { polyPoly(p, in, true, true); }
 
 void Rectangle(Player& p, const Record&, ByteReader& in) {
-    const QRectF r = ReadRectL(in).normalized();
+    const QRectF r = platformBox(p, ReadRectL(in).normalized());
     if (TooShort(p, in)) return;
     QPainterPath path;
     path.addRect(r);
@@ -214,7 +230,7 @@ void Rectangle(Player& p, const Record&, ByteReader& in) {
 }
 
 void RoundRect(Player& p, const Record&, ByteReader& in) {
-    const QRectF r = ReadRectL(in).normalized();
+    const QRectF r = platformBox(p, ReadRectL(in).normalized());
     const double cx = in.i32le(), cy = in.i32le();
     if (TooShort(p, in)) return;
     QPainterPath path;
@@ -223,7 +239,7 @@ void RoundRect(Player& p, const Record&, ByteReader& in) {
 }
 
 void Ellipse(Player& p, const Record&, ByteReader& in) {
-    const QRectF r = ReadRectL(in).normalized();
+    const QRectF r = platformBox(p, ReadRectL(in).normalized());
     if (TooShort(p, in)) return;
     QPainterPath path;
     path.addEllipse(r);

@@ -3,6 +3,7 @@
 // gives, so layout survives font substitution.
 #include "font_substitution.h"
 #include "handlers.h"
+#include "symbol_fonts.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -33,12 +34,17 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-QString decode1252(ByteReader in, std::uint32_t count) {
+constexpr std::uint8_t kSymbolCharset = 2;
+
+// Single-byte text: Windows-1252, except under a symbol charset, whose byte
+// codes name the font's own glyphs and are kept as they are.
+QString decode1252(ByteReader in, std::uint32_t count, std::uint8_t charSet) {
+    const bool symbol = charSet == kSymbolCharset;
     QString s;
     s.reserve(static_cast<qsizetype>(count));
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t b = in.u8();
-        s.append(QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b)));
+        s.append(QChar(!symbol && b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b)));
     }
     return s;
 }
@@ -89,7 +95,10 @@ void drawRun(Player& p, TextRun run) {
 
     // Font size in target pixels. Negative heights are the em size, positive the cell.
     const FontSpec& f = d.font;
-    QFont font(SubstituteFace(f.face, f.pitchAndFamily));
+    // Symbol fonts draw their codes as the Unicode characters they stand for.
+    const std::optional<QString> symbolText = MapSymbolText(f.face, run.text);
+    if (symbolText) run.text = *symbolText;
+    QFont font(symbolText ? SymbolReplacementFace() : SubstituteFace(f.face, f.pitchAndFamily));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::ForceOutline));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
@@ -233,7 +242,7 @@ bool readEmrText(Player& p, const Record& rec, ByteReader& in, bool wide, TextRu
         p.damaged("text outside the record");
         return false;
     }
-    run.text = wide ? decode16(str, count) : decode1252(str, count);
+    run.text = wide ? decode16(str, count) : decode1252(str, count, p.dc().font.charSet);
     const bool pdy = run.options & kEtoPdy;
     const std::size_t dxBytes = std::size_t(count) * (pdy ? 8 : 4);
     if (offDx != 0) {
@@ -280,7 +289,7 @@ void SmallTextOut(Player& p, const Record&, ByteReader& in) {
     if (TooShort(p, in)) return;
     const bool small = run.options & kEtoSmallChars;
     if (count > in.remaining() / (small ? 1 : 2)) return p.damaged("character count beyond the record");
-    run.text = small ? decode1252(in.take(count), count) : decode16(in.take(std::size_t(count) * 2), count);
+    run.text = small ? decode1252(in.take(count), count, p.dc().font.charSet) : decode16(in.take(std::size_t(count) * 2), count);
     drawRun(p, std::move(run));
 }
 

@@ -22,7 +22,7 @@ const std::vector<HandlerEntry>& table() {
         {11, h::SetViewportExtEx, F}, {12, h::SetViewportOrgEx, F}, {31, h::ScaleViewportExtEx, F},
         {32, h::ScaleWindowExtEx, F}, {35, h::SetWorldTransform, F}, {36, h::ModifyWorldTransform, F},
         {18, h::SetBkMode, F}, {25, h::SetBkColor, F}, {24, h::SetTextColor, F}, {22, h::SetTextAlign, F},
-        {19, h::SetPolyFillMode, F}, {20, h::SetRop2, P}, {21, h::SetStretchBltMode, I},
+        {19, h::SetPolyFillMode, F}, {20, h::SetRop2, P}, {21, h::SetStretchBltMode, F},
         {57, h::SetArcDirection, F}, {58, h::SetMiterLimit, F}, {33, h::SaveDc, F}, {34, h::RestoreDc, F},
         {30, h::IntersectClipRect, F}, {29, h::ExcludeClipRect, F}, {26, h::OffsetClipRgn, F},
         {75, h::ExtSelectClipRgn, F}, {28, h::SetMetaRgn, F}, {67, h::SelectClipPath, F}, {27, h::MoveToEx, F},

@@ -9,7 +9,9 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vistel::emf_qt {
 
@@ -42,16 +44,45 @@ bool headerOf(std::span<const std::uint8_t> metafile, emf::EmfHeader& header, st
 
 std::string playError(const PlayReport& report) { return report.ok() ? std::string() : report.errorText(); }
 
+// The page's pixel size at `dpi`, not yet checked against any limit.
+QSizeF sizeAt(const emf::EmfHeader& header, double dpi) {
+    const QSizeF mm = frameMillimeters(header);
+    return QSizeF(std::round(mm.width() / 25.4 * dpi), std::round(mm.height() / 25.4 * dpi));
+}
+
+bool sizeUsable(const QSizeF& size) {
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide && size.height() <= kMaxSide;
+}
+
 } // namespace
 
 QSize PageSizeAt(std::span<const std::uint8_t> metafile, double dpi) {
     emf::EmfHeader header;
     std::string error;
     if (!headerOf(metafile, header, error)) return {};
-    const QSizeF mm = frameMillimeters(header);
-    const double w = std::round(mm.width() / 25.4 * dpi), h = std::round(mm.height() / 25.4 * dpi);
-    if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return {};
-    return QSize(static_cast<int>(w), static_cast<int>(h));
+    const QSizeF size = sizeAt(header, dpi);
+    if (!sizeUsable(size)) return {};
+    return QSize(static_cast<int>(size.width()), static_cast<int>(size.height()));
+}
+
+double FittingDpi(std::span<const std::uint8_t> metafile, double dpi) {
+    emf::EmfHeader header;
+    std::string error;
+    if (!headerOf(metafile, header, error) || !(dpi > 0)) return dpi;
+    const QSizeF size = sizeAt(header, dpi);
+    if (!(size.width() >= 1 && size.height() >= 1) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+        return dpi;
+    const double pixels = size.width() * size.height();
+    if (pixels <= kMaxPixels && sizeUsable(size)) return dpi;
+    double factor = std::min({std::sqrt(kMaxPixels / pixels), kMaxSide / size.width(), kMaxSide / size.height()});
+    // Rounding of the sides may add a little: step down until the image fits.
+    double fitted = dpi * factor;
+    for (int i = 0; i < 20; ++i) {
+        const QSizeF s = sizeAt(header, fitted);
+        if (s.width() * s.height() <= kMaxPixels && s.width() <= kMaxSide && s.height() <= kMaxSide) break;
+        fitted *= 0.999;
+    }
+    return fitted;
 }
 
 QImage RenderImage(std::span<const std::uint8_t> metafile, double dpi, RenderResult* result, QColor background) {
@@ -59,14 +90,20 @@ QImage RenderImage(std::span<const std::uint8_t> metafile, double dpi, RenderRes
     RenderResult& r = result ? *result : local;
     emf::EmfHeader header;
     if (!headerOf(metafile, header, r.error)) return {};
-    const QSize size = PageSizeAt(metafile, dpi);
-    if (size.isEmpty()) {
-        r.error = "page size out of range";
-        return {};
+    // A page too large for an image at this resolution is drawn smaller, within the limit.
+    const double fitted = FittingDpi(metafile, dpi);
+    if (fitted < dpi) {
+        const QSizeF asked = sizeAt(header, dpi);
+        char note[160];
+        std::snprintf(note, sizeof note, "page of %.0f x %.0f pixels at %g dpi exceeds the image limit; drawn at %.1f dpi",
+                      asked.width(), asked.height(), dpi, fitted);
+        r.note = note;
+        dpi = fitted;
     }
-    if (double(size.width()) * size.height() > kMaxPixels) {
-        r.error = "page image of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                  " pixels is too large at this resolution";
+    r.dpi = dpi;
+    const QSize size = PageSizeAt(metafile, dpi);
+    if (size.isEmpty() || double(size.width()) * size.height() > kMaxPixels) {
+        r.error = "page size out of range";
         return {};
     }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -18,13 +18,19 @@ struct RenderResult {
     bool ok = false;
     std::string error;       // what failed, for the user
     PlayReport report;       // of the (last) page
+    double dpi = 0;          // resolution an image was drawn at
+    std::string note;        // set when the image was drawn at a lower resolution than asked
 };
 
 // Pixel size of a page at `dpi` (frame converted as the platform reports it).
 QSize PageSizeAt(std::span<const std::uint8_t> metafile, double dpi);
 
+// The resolution at which the page's image stays within the limits (80 million
+// pixels, 30000 pixels a side): `dpi` itself when it fits, else lower.
+double FittingDpi(std::span<const std::uint8_t> metafile, double dpi);
 // Draws the page onto a new image of its size at `dpi`, filled with `background`
-// first. Images beyond 80 million pixels are refused with an error.
+// first. A page that would exceed the image limits at `dpi` is drawn at
+// FittingDpi instead; `result->dpi` and `result->note` say so.
 QImage RenderImage(std::span<const std::uint8_t> metafile, double dpi, RenderResult* result = nullptr,
                    QColor background = Qt::white);
 

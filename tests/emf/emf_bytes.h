@@ -24,6 +24,11 @@ public:
         m_device[0] = cx, m_device[1] = cy, m_device[2] = mmx, m_device[3] = mmy;
         return *this;
     }
+    // The reference device's size in micrometres (header extension 2); 1000 × mm by default.
+    EmfBytes& micrometers(std::int32_t cx, std::int32_t cy) {
+        m_microns[0] = cx, m_microns[1] = cy;
+        return *this;
+    }
     // A record of `type` with the given bytes as body (padded to 4 bytes).
     EmfBytes& raw(std::uint32_t type, const std::vector<std::uint8_t>& body) {
         std::vector<std::uint32_t> words{type, static_cast<std::uint32_t>(8 + (body.size() + 3) / 4 * 4)};
@@ -57,7 +62,8 @@ public:
                  static_cast<std::uint32_t>(m_description.size()), m_description.empty() ? 0u : 108u, 0,
                  static_cast<std::uint32_t>(m_device[0]), static_cast<std::uint32_t>(m_device[1]),
                  static_cast<std::uint32_t>(m_device[2]), static_cast<std::uint32_t>(m_device[3]), 0, 0, 0,
-                 static_cast<std::uint32_t>(m_device[2] * 1000), static_cast<std::uint32_t>(m_device[3] * 1000)};
+                 static_cast<std::uint32_t>(m_microns[0] >= 0 ? m_microns[0] : m_device[2] * 1000),
+                 static_cast<std::uint32_t>(m_microns[1] >= 0 ? m_microns[1] : m_device[3] * 1000)};
         std::vector<std::uint8_t> out;
         auto put = [&out](std::uint32_t w) {
             for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
@@ -73,6 +79,7 @@ public:
 private:
     std::int32_t m_frame[4] = {0, 0, 21000, 29700};
     std::int32_t m_device[4] = {1024, 768, 320, 240};
+    std::int32_t m_microns[2] = {-1, -1};
     std::u16string m_description;
     std::vector<std::vector<std::uint32_t>> m_records;
 };

@@ -344,10 +344,10 @@ TEST(EmfRender, PngSvgAndPdfFilesAreWritten) {
     EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
     const auto svg = test::ReadBytes(dir / "a.svg");
     EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg"), std::string::npos);
-    // A picture of 3 × 4 metres at 96 dpi would need 188 million pixels: refused, not allocated.
-    RenderResult huge;
-    EXPECT_TRUE(RenderImage(test::ReadBytes(test::CorpusDir() / "emf" / "test-158.emf"), 96, &huge).isNull());
-    EXPECT_NE(huge.error.find("too large"), std::string::npos) << huge.error;
+    // A picture of 3 × 4 metres at 96 dpi would need 188 million pixels: drawn at a lower resolution.
+    const double fitted = FittingDpi(test::ReadBytes(test::CorpusDir() / "emf" / "test-158.emf"), 96);
+    EXPECT_LT(fitted, 96);
+    EXPECT_GT(fitted, 30);
     // A bad path fails with a message and leaves nothing behind.
     const auto bad = RenderPng(bytes, QString::fromStdString((dir / "no" / "such" / "a.png").string()), 30);
     EXPECT_FALSE(bad.ok);

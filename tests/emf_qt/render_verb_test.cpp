@@ -56,6 +56,13 @@ TEST(RenderVerb, DrawsReportPagesAndMetafilesAndExplainsFailures) {
     run = Convert({"render", emf, QString::fromStdString((dir / "one.svg").string())});
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
+    // A 3 × 4 m picture is too large for an image at 96 dpi: drawn smaller, and said so.
+    const QString huge = QString::fromStdString((test::CorpusDir() / "emf" / "test-158.emf").string());
+    run = Convert({"render", huge, QString::fromStdString((dir / "huge.png").string())});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("exceeds the image limit; drawn at"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "huge.png"));
+
     struct Bad {
         QStringList args;
         int exitCode;

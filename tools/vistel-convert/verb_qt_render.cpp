@@ -153,6 +153,7 @@ int RunRender(const std::vector<std::string>& args) {
     auto app = EnsureApplication();
     auto complain = [&](std::int32_t n, const vistel::emf_qt::RenderResult& result) {
         const std::string where = report ? in + " page " + std::to_string(n) : in;
+        if (!result.note.empty()) std::fprintf(stderr, "render: %s: %s\n", where.c_str(), result.note.c_str());
         for (const auto& warning : result.report.warnings)
             std::fprintf(stderr, "render: %s: %s\n", where.c_str(), warning.c_str());
         if (!result.ok) {
