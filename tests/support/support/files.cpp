@@ -21,7 +21,42 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 }
 
 std::filesystem::path CorpusDir() { return VISTEL_CORPUS_DIR; }
-std::filesystem::path FixtureDir() { return VISTEL_FIXTURE_DIR; }
+namespace {
+
+std::filesystem::path MakeTempFolder(const char* stem) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+    return buffer.data();
+}
+
+std::filesystem::path g_fixtureCopy;
+
+void RemoveFixtureCopy() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_fixtureCopy, ec);
+}
+
+} // namespace
+
+// Report files are opened with an exclusive lock, as the viewer holds them, so
+// test programs running in parallel would refuse each other's fixtures. Each
+// process therefore reads its own copy, made on first use.
+std::filesystem::path FixtureDir() {
+    static const std::filesystem::path copy = [] {
+        g_fixtureCopy = MakeTempFolder("vistel-fixtures");
+        std::filesystem::copy(VISTEL_FIXTURE_DIR, g_fixtureCopy, std::filesystem::copy_options::recursive);
+        for (const auto& entry : std::filesystem::directory_iterator(g_fixtureCopy)) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
+        std::atexit(RemoveFixtureCopy);
+        return g_fixtureCopy;
+    }();
+    return copy;
+}
 
 std::vector<std::filesystem::path> CorpusFiles(const std::string& subfolder) {
     std::vector<std::filesystem::path> files;
@@ -33,14 +68,7 @@ std::vector<std::filesystem::path> CorpusFiles(const std::string& subfolder) {
     return files;
 }
 
-TempDir::TempDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vistel-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = buffer.data();
-}
+TempDir::TempDir() : m_path(MakeTempFolder("vistel-test")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;
