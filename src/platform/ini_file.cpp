@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/ascii_names.h"
-#include "platform/file_replace.h"
+#include "platform/settings_files.h"
 
 namespace vistel::platform {
 namespace {
@@ -159,27 +159,12 @@ IniFile::IniFile(std::string_view fileName) : m_path(ResolvePath(fileName)) {}
 
 std::string IniFile::ResolvePath(std::string_view fileName) {
     if (fileName.find('/') != std::string_view::npos) return std::string(fileName);
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = "/tmp";
-    }
-    return base + '/' + std::string(fileName);
+    return ConfigFolder() + '/' + std::string(fileName);
 }
 
 IniDocument IniFile::Load() const {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxIniBytes) return {};
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    return IniDocument::Parse(text);
+    const auto text = ReadSmallFile(m_path, kMaxIniBytes);
+    return text ? IniDocument::Parse(*text) : IniDocument{};
 }
 
 template <class F> void IniFile::Change(F&& change) {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/ascii_names.h"
-#include "platform/file_replace.h"
+#include "platform/settings_files.h"
 
 namespace vistel::platform {
 namespace {
@@ -306,30 +306,13 @@ std::string SerializeKeyStore(const KeyTree& tree) {
 
 KeyStore::KeyStore(std::string filePath) : m_path(std::move(filePath)) {}
 
-std::string KeyStore::DefaultPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = "/tmp";
-    }
-    return base + "/vistel/registry";
-}
+std::string KeyStore::DefaultPath() { return ConfigFolder() + "/vistel/registry"; }
 
 std::shared_ptr<KeyStore> KeyStore::Default() { return std::make_shared<KeyStore>(DefaultPath()); }
 
 KeyTree KeyStore::Load() const {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxStoreBytes) return {};
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    return ParseKeyStore(text).tree;
+    const auto text = ReadSmallFile(m_path, kMaxStoreBytes);
+    return text ? ParseKeyStore(*text).tree : KeyTree{};
 }
 
 bool KeyStore::Writable() const {

@@ -1,13 +1,22 @@
 #pragma once
-// Safe rewriting of small settings files: an exclusive lock for one
-// read-modify-write, and replacing a file by writing its new text beside it
-// and renaming it over the old one. Plain POSIX, no Qt (fuzz targets compile it).
+// Small settings files: where they live, reading them whole with a size
+// limit, an exclusive lock for one read-modify-write, and replacing a file by
+// writing its new text beside it and renaming it over the old one.
+// Plain POSIX, no Qt (fuzz targets compile it).
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 namespace vistel::platform {
+
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config, else /tmp.
+std::string ConfigFolder();
+
+// The whole file; nothing when it cannot be opened or is larger than `maxBytes`.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes);
 
 // An exclusive flock on `lockPath` (created when missing) for its lifetime.
 class FileLock {
