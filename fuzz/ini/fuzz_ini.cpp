@@ -1,8 +1,11 @@
 // Parses arbitrary bytes as an INI file, reads every value, writes one and
-// checks that the document keeps it and that reading is stable after a rewrite.
+// checks that the document keeps it, that another entry read before still
+// reads the same, and that reading is stable after a rewrite.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ini_file.h"
@@ -16,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!doc.Value(section, name)) std::abort();
             (void)vistel::platform::ParseProfileInteger(*doc.Value(section, name));
         }
+    const auto other = doc.Value("QRPreview", "PosiShowCmd");
     doc.SetValue("QRPreview", "PosiFlags", "42");
     const IniDocument again = IniDocument::Parse(doc.Serialize());
     if (again.Value("QRPreview", "PosiFlags") != std::optional<std::string>("42")) std::abort();
+    if (again.Value("QRPreview", "PosiShowCmd") != other) std::abort();
     doc.EraseSection("QRPreview");
     if (doc.SectionExists("QRPreview")) std::abort();
     return 0;

@@ -2,8 +2,8 @@
 
 #include "mail/email.h"
 #include "mail/mail_click.h"
+#include "platform/program_paths.h"
 #include "preview/preview_printer.h"
-#include "preview/program_paths.h"
 #include "preview/qr_printer_link.h"
 #include "preview/standard_preview.h"
 #include "reportprinter/qr_printer.h"
@@ -23,7 +23,7 @@ void StartProgramModules() {
         mail::MailClickContext context;
         context.reportName = printer->JobTitle();
         context.saveReport = [printer](const QString& path) { printer->SaveReportFile(path); };
-        context.startFolder = preview::ProgramPath();
+        context.startFolder = QString::fromStdString(platform::ProgramPath());
         context.parent = &window;
         mail::MailClick(context);
     });

@@ -11,7 +11,6 @@
 #include "app/error_display.h"
 #include "app/start_picture.h"
 #include "platform/program_paths.h"
-#include "preview/program_paths.h"
 #include "platform/version_info.h"
 
 namespace vistel::app {
@@ -186,7 +185,6 @@ void TVistel::FormCreate() {
     Label3->setText(StartTexts::kMaintenanceParagraph);
     m_updating = false;
     platform::InitProgramPaths();
-    preview::SetProgramPaths(QString::fromStdString(platform::ProgramPath()), QString::fromStdString(platform::WorkPath()));
     m_reportExt = QStringLiteral(".brp");
     m_exeName = QString::fromStdString(platform::RunningProgramPath());
     m_fileTypeName = QStringLiteral("Brindle-Report");

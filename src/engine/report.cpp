@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "export/export_filter.h"
 #include "platform/printer.h"
@@ -41,6 +42,20 @@ struct ProgressWindow {
     ReportPrinterProgress source;
     print::TQRProgressForm form;
 };
+
+// The font as drawn on the screen at `pixelsPerInch`; none when its height
+// comes to zero pixels there.
+std::optional<QFont> ScreenFont(const emf::Font& font, int pixelsPerInch) {
+    emf::Font screen = font;
+    screen.pixelsPerInch = pixelsPerInch;
+    const int pixels = std::abs(screen.height());
+    if (pixels == 0) return std::nullopt;
+    QFont f(QString::fromStdString(font.name));
+    f.setPixelSize(pixels);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    return f;
+}
 
 } // namespace
 
@@ -114,27 +129,13 @@ void TQRReport::SetZoom(int zoom) {
 }
 
 int TQRReport::TextHeight(const emf::Font& font) const {
-    QFont f(QString::fromStdString(font.name));
-    emf::Font screen = font;
-    screen.pixelsPerInch = ScreenResolution();
-    const int pixels = std::abs(screen.height());
-    if (pixels == 0) return 0;
-    f.setPixelSize(pixels);
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    return QFontMetrics(f).height();
+    const auto f = ScreenFont(font, ScreenResolution());
+    return f ? QFontMetrics(*f).height() : 0;
 }
 
 int TQRReport::TextWidth(const emf::Font& font, const std::string& text) const {
-    QFont f(QString::fromStdString(font.name));
-    emf::Font screen = font;
-    screen.pixelsPerInch = ScreenResolution();
-    const int pixels = std::abs(screen.height());
-    if (pixels == 0) return 0;
-    f.setPixelSize(pixels);
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    return QFontMetrics(f).horizontalAdvance(QString::fromStdString(text)) + 1;
+    const auto f = ScreenFont(font, ScreenResolution());
+    return f ? QFontMetrics(*f).horizontalAdvance(QString::fromStdString(text)) + 1 : 0;
 }
 
 // ---- report printers ---------------------------------------------------------------

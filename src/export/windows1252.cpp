@@ -1,5 +1,7 @@
 #include "export/windows1252.h"
 
+#include "emf/text_encoding.h"
+
 #include <array>
 #include <cstdint>
 
@@ -39,29 +41,10 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        std::size_t len = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) { len = 1; cp = lead; }
-        else if ((lead & 0xE0) == 0xC0) { len = 2; cp = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { len = 3; cp = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { len = 4; cp = lead & 0x07; }
-        bool ok = len != 0 && len <= utf8.size() - i;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<std::uint8_t>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms and surrogates are malformed too.
-        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
-        if (!ok) {
-            out += '?';
-            ++i; // resynchronise on the next byte
-            continue;
-        }
-        out += ToByte(cp);
-        i += len;
+        // Malformed sequences give one '?' per offending byte.
+        const emf::Utf8Char c = emf::DecodeUtf8At(utf8, i);
+        out += c.valid ? ToByte(c.codePoint) : '?';
+        i += c.length;
     }
     return out;
 }

@@ -1,24 +1,17 @@
 #include "platform/ini_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include "platform/ascii_names.h"
+#include "platform/settings_files.h"
 
 namespace vistel::platform {
 namespace {
 
 constexpr std::size_t kMaxIniBytes = 16u << 20;
-
-char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Same(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 std::string_view Trim(std::string_view s) noexcept {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -32,16 +25,6 @@ std::string_view ValueOf(std::string_view line) {
     // A value in matching quotes reads without them.
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
     return v;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 } // namespace
@@ -83,7 +66,7 @@ std::string IniDocument::Serialize() const {
 
 std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view name) const {
     for (const auto& l : m_lines)
-        if (!l.header && !l.name.empty() && Same(l.section, section) && Same(l.name, name)) return std::string(ValueOf(l.text));
+        if (!l.header && !l.name.empty() && SameAsciiName(l.section, section) && SameAsciiName(l.name, name)) return std::string(ValueOf(l.text));
     return std::nullopt;
 }
 
@@ -92,8 +75,8 @@ void IniDocument::SetValue(std::string_view section, std::string_view name, std:
     std::optional<std::size_t> lastInSection;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Line& l = m_lines[i];
-        if (!Same(l.section, section) || (section.empty() && l.header)) continue;
-        if (!l.header && !l.name.empty() && Same(l.name, name)) {
+        if (!SameAsciiName(l.section, section) || (section.empty() && l.header)) continue;
+        if (!l.header && !l.name.empty() && SameAsciiName(l.name, name)) {
             l.text = text;
             return;
         }
@@ -110,13 +93,13 @@ void IniDocument::SetValue(std::string_view section, std::string_view name, std:
 }
 
 bool IniDocument::SectionExists(std::string_view section) const {
-    return std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.header && Same(l.section, section); });
+    return std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.header && SameAsciiName(l.section, section); });
 }
 
 std::vector<std::string> IniDocument::Sections() const {
     std::vector<std::string> out;
     for (const auto& l : m_lines)
-        if (l.header && std::none_of(out.begin(), out.end(), [&](const std::string& s) { return Same(s, l.section); }))
+        if (l.header && std::none_of(out.begin(), out.end(), [&](const std::string& s) { return SameAsciiName(s, l.section); }))
             out.push_back(l.section);
     return out;
 }
@@ -124,8 +107,8 @@ std::vector<std::string> IniDocument::Sections() const {
 std::vector<std::string> IniDocument::Names(std::string_view section) const {
     std::vector<std::string> out;
     for (const auto& l : m_lines)
-        if (!l.header && !l.name.empty() && Same(l.section, section) &&
-            std::none_of(out.begin(), out.end(), [&](const std::string& s) { return Same(s, l.name); }))
+        if (!l.header && !l.name.empty() && SameAsciiName(l.section, section) &&
+            std::none_of(out.begin(), out.end(), [&](const std::string& s) { return SameAsciiName(s, l.name); }))
             out.push_back(l.name);
     return out;
 }
@@ -133,13 +116,13 @@ std::vector<std::string> IniDocument::Names(std::string_view section) const {
 bool IniDocument::EraseSection(std::string_view section) {
     const auto before = m_lines.size();
     // Before the first header only the value lines are dropped: comments stay.
-    std::erase_if(m_lines, [&](const Line& l) { return Same(l.section, section) && (l.header || !section.empty() || !l.name.empty()); });
+    std::erase_if(m_lines, [&](const Line& l) { return SameAsciiName(l.section, section) && (l.header || !section.empty() || !l.name.empty()); });
     return m_lines.size() != before;
 }
 
 bool IniDocument::DeleteName(std::string_view section, std::string_view name) {
     const auto before = m_lines.size();
-    std::erase_if(m_lines, [&](const Line& l) { return !l.header && !l.name.empty() && Same(l.section, section) && Same(l.name, name); });
+    std::erase_if(m_lines, [&](const Line& l) { return !l.header && !l.name.empty() && SameAsciiName(l.section, section) && SameAsciiName(l.name, name); });
     return m_lines.size() != before;
 }
 
@@ -150,7 +133,7 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
         if (digits.size() > 8) return std::nullopt;
         std::uint32_t v = 0;
         for (const char c : digits) {
-            const int d = (c >= '0' && c <= '9') ? c - '0' : (Lower(c) >= 'a' && Lower(c) <= 'f') ? Lower(c) - 'a' + 10 : -1;
+            const int d = (c >= '0' && c <= '9') ? c - '0' : (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f') ? AsciiLower(c) - 'a' + 10 : -1;
             if (d < 0) return std::nullopt;
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
@@ -176,27 +159,12 @@ IniFile::IniFile(std::string_view fileName) : m_path(ResolvePath(fileName)) {}
 
 std::string IniFile::ResolvePath(std::string_view fileName) {
     if (fileName.find('/') != std::string_view::npos) return std::string(fileName);
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = "/tmp";
-    }
-    return base + '/' + std::string(fileName);
+    return ConfigFolder() + '/' + std::string(fileName);
 }
 
 IniDocument IniFile::Load() const {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxIniBytes) return {};
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    return IniDocument::Parse(text);
+    const auto text = ReadSmallFile(m_path, kMaxIniBytes);
+    return text ? IniDocument::Parse(*text) : IniDocument{};
 }
 
 template <class F> void IniFile::Change(F&& change) {
@@ -205,21 +173,14 @@ template <class F> void IniFile::Change(F&& change) {
     const auto dir = std::filesystem::path(m_path).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     if (std::filesystem::file_size(m_path, ec) > kMaxIniBytes && !ec) throw IniFileError(failure);  // too big to rewrite safely
-    const int lockFd = ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd >= 0) {
-        while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {}
-    }
-    IniDocument doc = Load();
     bool ok = true;
-    if (change(doc)) {
-        const std::string tmp = m_path + ".tmp." + std::to_string(::getpid());
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ok = fd >= 0 && WriteAll(fd, doc.Serialize()) && ::fsync(fd) == 0;
-        if (fd >= 0 && ::close(fd) != 0) ok = false;
-        if (ok && ::rename(tmp.c_str(), m_path.c_str()) != 0) ok = false;
-        if (!ok) ::unlink(tmp.c_str());
+    {
+        // Without a lock file (read-only folder) the write is still tried; it
+        // then fails on its own and is reported.
+        const FileLock lock(m_path + ".lock");
+        IniDocument doc = Load();
+        if (change(doc)) ok = ReplaceFile(m_path, doc.Serialize(), 0644);
     }
-    if (lockFd >= 0) ::close(lockFd);
     if (!ok) throw IniFileError(failure);
 }
 

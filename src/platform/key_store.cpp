@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "platform/ascii_names.h"
+#include "platform/settings_files.h"
 
 namespace vistel::platform {
 namespace {
@@ -35,12 +37,6 @@ constexpr std::array<RootName, 6> kRoots{{
     {RootKey::CurrentConfig, "HKEY_CURRENT_CONFIG"},
     {RootKey::DynData, "HKEY_DYN_DATA"},
 }};
-
-char Lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 std::string Format(std::string_view pattern, std::string_view arg) {
     std::string out(pattern);
@@ -205,13 +201,13 @@ std::string_view RootKeyName(RootKey root) {
 
 std::optional<RootKey> RootKeyFromName(std::string_view name) {
     for (const auto& r : kRoots)
-        if (SameName(r.name, name)) return r.key;
+        if (SameAsciiName(r.name, name)) return r.key;
     return std::nullopt;
 }
 
 bool NameLess::operator()(std::string_view a, std::string_view b) const noexcept {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Lower(x) < Lower(y); });
+                                        [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
 }
 
 KeyNode& KeyTree::root(RootKey key) {
@@ -310,30 +306,13 @@ std::string SerializeKeyStore(const KeyTree& tree) {
 
 KeyStore::KeyStore(std::string filePath) : m_path(std::move(filePath)) {}
 
-std::string KeyStore::DefaultPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = "/tmp";
-    }
-    return base + "/vistel/registry";
-}
+std::string KeyStore::DefaultPath() { return ConfigFolder() + "/vistel/registry"; }
 
 std::shared_ptr<KeyStore> KeyStore::Default() { return std::make_shared<KeyStore>(DefaultPath()); }
 
 KeyTree KeyStore::Load() const {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return {};
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxStoreBytes) return {};
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    return ParseKeyStore(text).tree;
+    const auto text = ReadSmallFile(m_path, kMaxStoreBytes);
+    return text ? ParseKeyStore(*text).tree : KeyTree{};
 }
 
 bool KeyStore::Writable() const {
@@ -345,53 +324,6 @@ bool KeyStore::Writable() const {
     return !dir.empty() && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) && ::access(dir.c_str(), W_OK) == 0;
 }
 
-namespace {
-
-// An exclusive lock on "<store>.lock" for one read-modify-write.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
-        }
-    }
-    ~FileLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool ok() const noexcept { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes `text` beside `path` and renames it over `path`: the old file stays
-// whole until the new one is complete on disk.
-bool ReplaceFile(const std::string& path, std::string_view text) {
-    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void KeyStore::UpdateImpl(const std::function<bool(KeyTree&)>& change, const std::string& failureText) {
     if (!Writable()) throw RegistryError(failureText);
     std::error_code ec;
@@ -400,7 +332,7 @@ void KeyStore::UpdateImpl(const std::function<bool(KeyTree&)>& change, const std
     if (!lock.ok()) throw RegistryError(failureText);
     KeyTree tree = Load();
     if (!change(tree)) return;
-    if (!ReplaceFile(m_path, SerializeKeyStore(tree))) throw RegistryError(failureText);
+    if (!ReplaceFile(m_path, SerializeKeyStore(tree), 0600)) throw RegistryError(failureText);
 }
 
 // ---- the access object -----------------------------------------------------
@@ -514,7 +446,7 @@ bool Registry::DeleteKey(std::string_view key) {
         return false;
     }
     if (deleted && m_open && m_current.size() >= path.size() &&
-        std::equal(path.begin(), path.end(), m_current.begin(), [](const auto& a, const auto& b) { return SameName(a, b); }))
+        std::equal(path.begin(), path.end(), m_current.begin(), [](const auto& a, const auto& b) { return SameAsciiName(a, b); }))
         CloseKey();
     return deleted;
 }

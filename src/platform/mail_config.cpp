@@ -1,5 +1,6 @@
 #include "platform/mail_config.h"
 
+#include "platform/ascii_names.h"
 #include "platform/ini_file.h"
 
 #include <cstdlib>
@@ -11,30 +12,21 @@ namespace {
 
 constexpr std::size_t kMaxIniBytes = 1 << 20; // a settings file is small; read no more than this
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 SmtpTls ParseTls(std::string_view value, SmtpTls fallback) {
-    if (SameNoCase(value, "required") || SameNoCase(value, "yes")) return SmtpTls::Required;
-    if (SameNoCase(value, "off") || SameNoCase(value, "no")) return SmtpTls::Off;
-    if (SameNoCase(value, "try")) return SmtpTls::Try;
+    if (SameAsciiName(value, "required") || SameAsciiName(value, "yes")) return SmtpTls::Required;
+    if (SameAsciiName(value, "off") || SameAsciiName(value, "no")) return SmtpTls::Off;
+    if (SameAsciiName(value, "try")) return SmtpTls::Try;
     return fallback;
 }
 
 void Apply(SmtpSettings& settings, std::string_view key, std::string_view value) {
-    if (SameNoCase(key, "SmtpUrl")) settings.url = value;
-    else if (SameNoCase(key, "SmtpUser")) settings.user = value;
-    else if (SameNoCase(key, "SmtpPassword")) settings.password = value;
-    else if (SameNoCase(key, "SmtpTls")) settings.tls = ParseTls(value, settings.tls);
-    else if (SameNoCase(key, "SmtpCaFile")) settings.caFile = value;
-    else if (SameNoCase(key, "From")) settings.from = value;
-    else if (SameNoCase(key, "FromName")) settings.fromName = value;
+    if (SameAsciiName(key, "SmtpUrl")) settings.url = value;
+    else if (SameAsciiName(key, "SmtpUser")) settings.user = value;
+    else if (SameAsciiName(key, "SmtpPassword")) settings.password = value;
+    else if (SameAsciiName(key, "SmtpTls")) settings.tls = ParseTls(value, settings.tls);
+    else if (SameAsciiName(key, "SmtpCaFile")) settings.caFile = value;
+    else if (SameAsciiName(key, "From")) settings.from = value;
+    else if (SameAsciiName(key, "FromName")) settings.fromName = value;
 }
 
 void FromEnvironment(SmtpSettings& settings) {

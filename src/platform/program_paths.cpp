@@ -4,18 +4,26 @@
 
 namespace vistel::platform {
 namespace {
-std::string& ProgramPathStorage() {
-    static std::string path;
-    return path;
+struct Paths {
+    bool set = false;
+    std::string program;
+    std::string work;
+};
+
+Paths& Slot() {
+    static Paths paths;
+    return paths;
 }
-std::string& WorkPathStorage() {
-    static std::string path;
-    return path;
+
+// Taken from the current directory on first use when start did not set them.
+const Paths& Ready() {
+    if (!Slot().set) InitProgramPaths();
+    return Slot();
 }
 } // namespace
 
-const std::string& ProgramPath() { return ProgramPathStorage(); }
-const std::string& WorkPath() { return WorkPathStorage(); }
+const std::string& ProgramPath() { return Ready().program; }
+const std::string& WorkPath() { return Ready().work; }
 
 std::string CutToCapacity(std::string_view text, std::size_t capacity) {
     if (text.size() <= capacity) return std::string(text);
@@ -26,8 +34,7 @@ std::string CutToCapacity(std::string_view text, std::size_t capacity) {
 
 void SetProgramPaths(std::string_view currentDir) {
     const std::string withSlash = std::string(currentDir) + '/';
-    ProgramPathStorage() = CutToCapacity(withSlash, kProgramPathCapacity);
-    WorkPathStorage() = CutToCapacity(withSlash, kWorkPathCapacity);
+    Slot() = {true, CutToCapacity(withSlash, kProgramPathCapacity), CutToCapacity(withSlash, kWorkPathCapacity)};
 }
 
 void InitProgramPaths() {

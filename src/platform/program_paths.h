@@ -1,7 +1,8 @@
 #pragma once
 // The two program-wide folders: `ProgramPath` (where mails are prepared) and
 // `WorkPath` (where saving starts). Both are the current directory at start
-// plus "/", cut to their fixed capacities of 128 and 64 characters.
+// plus "/", cut to their fixed capacities of 128 and 64 characters. Read
+// before start sets them, they are taken from the current directory then.
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ini_profile.h"
+#include "platform/ini_file.h"
 #include "platform/key_store.h"
 
 namespace vistel::preview {
@@ -47,7 +47,7 @@ void ApplyPlacement(QWidget& window, const WindowPlacement& p) {
 }
 
 struct TFormPosition::Store {
-    std::optional<platform::IniProfile> ini;
+    std::optional<platform::IniFile> ini;
     QString keyPath; // registry: RegPath with its trailing backslash + Bereich
 };
 

@@ -18,7 +18,7 @@
 #include "export/export_filter_library.h"
 #include "platform/posted_message.h"
 #include "preview/glyphs.h"
-#include "preview/program_paths.h"
+#include "platform/program_paths.h"
 
 namespace vistel::preview {
 namespace {
@@ -477,8 +477,8 @@ void TQRStandardPreview::LoadClick() {
 }
 
 void TQRStandardPreview::SaveClick() {
-    QDir::setCurrent(ProgramPath());
-    QDir::setCurrent(WorkPath());
+    QDir::setCurrent(QString::fromStdString(platform::ProgramPath()));
+    QDir::setCurrent(QString::fromStdString(platform::WorkPath()));
     QStringList filters;
     const QStringList parts =
         QString::fromStdString(exporter::ExportFilterLibrary().FilterList()).split(QLatin1Char('|'));
@@ -499,7 +499,7 @@ void TQRStandardPreview::SaveClick() {
             if (filter) m_printer->RequestExport(*filter);
         }
     });
-    QDir::setCurrent(ProgramPath());
+    QDir::setCurrent(QString::fromStdString(platform::ProgramPath()));
 }
 
 void TQRStandardPreview::ExitClick() {

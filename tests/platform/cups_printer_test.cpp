@@ -1,52 +1,34 @@
 // The printer object against a real CUPS server with the PDF queues that
 // scripts/services.sh sets up. Skips when the queues are not there.
 #include "platform/printer.h"
+#include "test_app.h"
 
+#include "support/cups_output.h"
 #include "support/files.h"
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 
 namespace vistel::platform {
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
-}
+using vistel::test::Env;
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Waits for the queue to finish and for cups-pdf to drop "<title>-job_<id>.pdf".
+// Waits for the queue to finish and for the backend to drop "<title>-job_<id>.pdf".
 std::filesystem::path AwaitOutput(PrintSystem& system, const std::string& queue, const std::string& dir,
                                   const std::string& title, int job) {
-    const auto file = std::filesystem::path(dir) / (title + "-job_" + std::to_string(job) + ".pdf");
-    for (int i = 0; i < 300; ++i) {
-        if (system.ActiveJobCount(queue) == 0 && std::filesystem::exists(file)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return file;
+    vistel::test::AwaitJobPdfs(dir, title, 1, [&] { return system.ActiveJobCount(queue) == 0; });
+    return std::filesystem::path(dir) / (title + "-job_" + std::to_string(job) + ".pdf");
+}
+
+QString RunTool(const std::string& program, const std::vector<std::string>& args) {
+    return QString::fromStdString(vistel::test::RunTool(program, args));
 }
 
 std::string UniqueTitle(const char* what) {
@@ -94,10 +76,10 @@ TEST(CupsPrinter, PrintsTwoA4PagesWithTextToThePdfQueue) {
     printer.EndDoc();
     const auto file = AwaitOutput(*system, queue, dir, title, printer.LastJobId());
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const QString info = RunTool("pdfinfo", {QString::fromStdString(file.string())});
+    const QString info = RunTool("pdfinfo", {file.string()});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]"))) << info.toStdString();
-    const QString text = RunTool("pdftotext", {QString::fromStdString(file.string()), "-"});
+    const QString text = RunTool("pdftotext", {file.string(), "-"});
     EXPECT_TRUE(text.contains("Erste Seite"));
     EXPECT_TRUE(text.contains("Zweite Seite"));
     std::filesystem::remove(file);
@@ -125,9 +107,9 @@ TEST(CupsPrinter, LandscapePagesAreTurnedOntoThePortraitSheet) {
     printer.EndDoc();
     const auto file = AwaitOutput(*system, queue, dir, title, printer.LastJobId());
     ASSERT_TRUE(std::filesystem::exists(file));
-    const QString info = RunTool("pdfinfo", {QString::fromStdString(file.string())});
+    const QString info = RunTool("pdfinfo", {file.string()});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]"))) << info.toStdString();
-    const QString boxes = RunTool("pdftotext", {"-bbox", QString::fromStdString(file.string()), "-"});
+    const QString boxes = RunTool("pdftotext", {"-bbox", file.string(), "-"});
     const QRegularExpression word(R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Quer<)re");
     const auto m = word.match(boxes);
     ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();

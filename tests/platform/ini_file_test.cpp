@@ -25,6 +25,7 @@ TEST(ProfileInteger, ParsesLikeTheProfileReader) {
         {"0x", std::nullopt}, {"0xg1", std::nullopt}, {"12a", std::nullopt}, {"", std::nullopt},
         {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-2147483648", INT32_MIN},
         {"0xFFFFFFFF", -1}, {"0x100000000", std::nullopt}, {"99999999999999", std::nullopt},
+        {"99999999999", std::nullopt}, {" 42 ", 42},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseProfileInteger(c.text), c.value) << c.text;
 }
@@ -52,6 +53,20 @@ TEST(IniFile, WritesReadsAndKeepsForeignLines) {
     EXPECT_FALSE(ini.SectionExists("QRPreview"));
     ini.DeleteKey("Other", "x");
     EXPECT_FALSE(ini.ValueExists("Other", "X"));
+}
+
+TEST(IniFile, ReadsCaseInsensitivelyAndRewritesInPlace) {
+    test::TempDir dir;
+    const std::string path = (dir / "p.ini").string();
+    std::ofstream(path) << "[a]\nX=1\n[B]\ny=2\n";
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("A", "x", 9), 1);
+    EXPECT_EQ(ini.ReadInteger("b", "Y", 9), 2);
+    EXPECT_EQ(ini.ReadInteger("b", "z", 9), 9);
+    ini.WriteInteger("A", "x", -5);
+    ini.WriteInteger("A", "new", 7);
+    ini.WriteInteger("C", "z", 3);
+    EXPECT_EQ(ReadText(path), "[a]\nx=-5\nnew=7\n[B]\ny=2\n\n[C]\nz=3\n");
 }
 
 TEST(IniFile, MissingFileReadsDefaultsAndBareNamesGoToTheConfigFolder) {

@@ -1,4 +1,5 @@
 #include "platform/posted_message.h"
+#include "test_app.h"
 
 #include <QGuiApplication>
 #include <QObject>
@@ -26,15 +27,6 @@ public:
         return QObject::event(e);
     }
 };
-
-// Each test runs in its own process under ctest; make an application object
-// unless another test file's helper already did.
-void App() {
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
-}
 
 TEST(PostedMessage, ArrivesOnlyAfterTheEventLoopRunsAndInOrder) {
     App();

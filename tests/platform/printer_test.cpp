@@ -3,6 +3,7 @@
 #include "platform/memory_print_system.h"
 #include "platform/paper_table.h"
 #include "platform/printer.h"
+#include "test_app.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -12,13 +13,6 @@
 
 namespace vistel::platform {
 namespace {
-
-void App() {
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
-}
 
 int PdfPageCount(const std::vector<std::uint8_t>& pdf) {
     const std::string text(pdf.begin(), pdf.end());

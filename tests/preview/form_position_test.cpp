@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/ini_profile.h"
 #include "platform/key_store.h"
 #include "preview/form_position.h"
 #include "support/files.h"
@@ -107,25 +106,6 @@ TEST_F(FormPositionTest, AnUnwritableStoreIsReportedAndTheRestIsStillTried) {
     position->SavePosition();
     EXPECT_EQ(reports.size(), 10);
     EXPECT_TRUE(reports.value(0).first);
-}
-
-TEST(IniProfile, ReadsCaseInsensitivelyAndRewritesInPlace) {
-    vistel::test::TempDir dir;
-    const auto path = (dir / "p.ini").string();
-    vistel::test::WriteBytes(dir / "p.ini", {'[', 'a', ']', '\n', 'X', '=', '1', '\n', '[', 'B', ']', '\n', 'y', '=', '2', '\n'});
-    platform::IniProfile ini(path);
-    EXPECT_EQ(ini.ReadInteger("A", "x", 9), 1);
-    EXPECT_EQ(ini.ReadInteger("b", "Y", 9), 2);
-    EXPECT_EQ(ini.ReadInteger("b", "z", 9), 9);
-    ini.WriteInteger("A", "x", -5);
-    ini.WriteInteger("A", "new", 7);
-    ini.WriteInteger("C", "z", 3);
-    const auto bytes = vistel::test::ReadBytes(dir / "p.ini");
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[a]\nx=-5\nnew=7\n[B]\ny=2\n\n[C]\nz=3\n");
-    for (const auto& [text, value] : std::vector<std::pair<std::string, std::optional<int>>>{
-             {"0x", std::nullopt}, {"0xFFFFFFFF", -1}, {" 42 ", 42}, {"12abc", std::nullopt},
-             {"99999999999", std::nullopt}, {"-7", -7}, {"", std::nullopt}})
-        EXPECT_EQ(platform::IniProfile::ParseInteger(text), value) << text;
 }
 
 } // namespace

@@ -4,16 +4,14 @@
 #include "report_test_support.h"
 
 #include "platform/printer.h"
+#include "support/cups_output.h"
 #include "support/files.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 
 namespace vistel::reportprinter {
@@ -22,16 +20,10 @@ namespace {
 using namespace vistel::reportprinter::test;
 namespace fs = std::filesystem;
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using vistel::test::Env;
 
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+QString RunTool(const std::string& program, const std::vector<std::string>& args) {
+    return QString::fromStdString(vistel::test::RunTool(program, args));
 }
 
 bool SelectQueue(TQRPrinter& printer, const std::string& queue) {
@@ -45,23 +37,11 @@ bool SelectQueue(TQRPrinter& printer, const std::string& queue) {
     return false;
 }
 
-// The PDFs that cups-pdf wrote for jobs titled title, once the queue is idle.
+// The PDFs that the queue's backend wrote for jobs titled title, once the queue is idle.
 std::vector<fs::path> AwaitOutputs(const std::string& queue, const std::string& dir, const std::string& title,
                                    std::size_t expected) {
     auto system = platform::MakeCupsPrintSystem();
-    std::vector<fs::path> found;
-    for (int i = 0; i < 300; ++i) {
-        found.clear();
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(title + "-job_", 0) == 0 && entry.path().extension() == ".pdf") found.push_back(entry.path());
-        }
-        if (found.size() >= expected && system->ActiveJobCount(queue) == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return vistel::test::AwaitJobPdfs(dir, title, expected, [&] { return system->ActiveJobCount(queue) == 0; });
 }
 
 std::string Title(const char* what) { return std::string("vistel_rp_") + what + "_" + std::to_string(getpid()); }
@@ -88,11 +68,10 @@ TEST(CupsReportPrinter, ALoadedReportPrintsToThePdfQueue) {
 
     const auto files = AwaitOutputs(queue, dir, title, 1);
     ASSERT_EQ(files.size(), 1u);
-    const QString file = QString::fromStdString(files[0].string());
-    const QString info = RunTool("pdfinfo", {file});
+    const QString info = RunTool("pdfinfo", {files[0].string()});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]"))) << info.toStdString();
-    const QString text = RunTool("pdftotext", {"-layout", file, "-"});
+    const QString text = RunTool("pdftotext", {"-layout", files[0].string(), "-"});
     for (const char* page : {"Seite 1", "Seite 2", "Seite 3"}) EXPECT_TRUE(text.contains(page)) << page;
     fs::remove(files[0]);
 }
@@ -113,7 +92,7 @@ TEST(CupsReportPrinter, TwoBinsGiveTwoJobs) {
     ASSERT_EQ(files.size(), 2u);
     int pages = 0;
     for (const auto& f : files) {
-        const QString info = RunTool("pdfinfo", {QString::fromStdString(f.string())});
+        const QString info = RunTool("pdfinfo", {f.string()});
         const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
         pages += m.captured(1).toInt();
         fs::remove(f);

@@ -1,11 +1,10 @@
 // vistel-convert print: prints the stored pages of a report file through the
 // report printer, on the default printer or the one named.
 #include "verb.h"
+#include "verb_qt_common.h"
 
 #include "platform/printer.h"
 #include "reportprinter/qr_printer.h"
-
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +12,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<QGuiApplication> EnsurePrintApplication() {
-    if (QCoreApplication::instance()) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vistel-convert";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 int Usage() {
     std::fprintf(stderr, "usage: vistel-convert print FILE.brp [PRINTER] [--printer NAME] [--fit] [--copies N]\n");
@@ -56,7 +44,7 @@ int RunPrint(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) return Usage();
-    const auto app = EnsurePrintApplication();
+    const auto app = vistel::convert::EnsureGuiApplication();
 
     vistel::reportprinter::TQRPrinter printer;
     if (!printer.PrinterAvailable()) {

@@ -1,34 +1,22 @@
 // vistel-convert printers: the print destinations with their papers, bins and
 // resolution, as the report printer sees them.
 #include "verb.h"
+#include "verb_qt_common.h"
 
 #include "platform/printer.h"
 #include "print/paper_tables.h"
-
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-std::unique_ptr<QGuiApplication> EnsurePrintersApplication() {
-    if (QCoreApplication::instance()) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vistel-convert";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int RunPrinters(const std::vector<std::string>& args) {
     if (!args.empty()) {
         std::fprintf(stderr, "usage: vistel-convert printers\n");
         return 2;
     }
-    const auto app = EnsurePrintersApplication();
+    const auto app = vistel::convert::EnsureGuiApplication();
     vistel::platform::Printer printer;
     const auto& names = printer.Printers();
     if (names.empty()) {

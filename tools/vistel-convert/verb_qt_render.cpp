@@ -3,9 +3,9 @@
 #include "emf_qt/render.h"
 #include "store/page_list.h"
 #include "verb.h"
+#include "verb_qt_common.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <QDir>
 
@@ -18,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<QGuiApplication> EnsureApplication() {
-    if (QCoreApplication::instance()) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vistel-convert";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -150,7 +139,7 @@ int RunRender(const std::vector<std::string>& args) {
     }
     if (pages.empty()) return 1;
 
-    auto app = EnsureApplication();
+    auto app = vistel::convert::EnsureGuiApplication();
     auto complain = [&](std::int32_t n, const vistel::emf_qt::RenderResult& result) {
         const std::string where = report ? in + " page " + std::to_string(n) : in;
         if (!result.note.empty()) std::fprintf(stderr, "render: %s: %s\n", where.c_str(), result.note.c_str());
