@@ -232,6 +232,35 @@ std::vector<std::uint8_t> FontRecord(std::uint8_t charSet, const std::u16string&
     return font;
 }
 
+TEST(EmfPlayerFidelity, RasterOpLinesAreNotSmoothed) {
+    // A white pen in R2_XORPEN turns the white page black along a one-pixel line. A smoothed
+    // line would invert every pixel its edges touch in full (raster operations ignore
+    // coverage), making the line about twice as wide and crossings cancel into patterns.
+    App();
+    const auto bytes = Page()
+                           .record(20, {7})
+                           .record(38, {1, 0, 1, 0, 0xFFFFFF})
+                           .record(37, {1})
+                           .record(27, {10, 10})
+                           .record(54, {90, 70})
+                           .bytes();
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayMetafile(painter, bytes, QRectF(0, 0, 100, 100), PlayOptions{true});
+    painter.end();
+    int black = 0, grey = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c == qRgb(0, 0, 0)) ++black;
+            else if (c != qRgb(255, 255, 255)) ++grey;
+        }
+    EXPECT_GE(black, 80);
+    EXPECT_LE(black, 82);
+    EXPECT_EQ(grey, 0);
+}
+
 // Text at (20, 20) with one advance, single-byte (type 83) or UTF-16 (type 84).
 std::vector<std::uint8_t> TextRecord(char16_t ch, bool wide) {
     const std::uint32_t offString = 8 + 16 + 12 + 40, offDx = offString + 4;
