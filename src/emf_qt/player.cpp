@@ -67,6 +67,7 @@ Player::Player(QPainter& painter, const emf::EmfHeader& header, const QRectF& ta
     if (painter.hasClipping()) m_baseClip = painter.clipPath();
     m_objects.resize(std::max<std::uint32_t>(header.handleCount, 1));
     m_raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    m_smooth = painter.testRenderHint(QPainter::Antialiasing);
     m_painter.save();
 }
 
@@ -232,6 +233,15 @@ QPainter::CompositionMode Player::ropMode() const {
     }
 }
 
+// Bitwise mixes take no coverage: every pixel a smoothed edge touches would be
+// mixed in full, widening lines and making XOR-ed crossings cancel in patterns.
+// They are drawn unsmoothed, as the platform draws them.
+void Player::applyRop() {
+    const QPainter::CompositionMode mode = ropMode();
+    m_painter.setCompositionMode(mode);
+    m_painter.setRenderHint(QPainter::Antialiasing, m_smooth && mode < QPainter::RasterOp_SourceOrDestination);
+}
+
 void Player::applyClip() {
     if (!m_clipDirty) return;
     m_clipDirty = false;
@@ -264,7 +274,7 @@ void Player::drawPath(const QPainterPath& path, bool fill, bool stroke) {
     if (!transformUsable(t)) return;
     applyClip();
     m_painter.setTransform(t);
-    m_painter.setCompositionMode(ropMode());
+    applyRop();
     m_painter.setPen(stroke ? strokePen(t, path.controlPointRect()) : QPen(Qt::NoPen));
     const bool opaqueHatch = fill && m_dc.brush.style == 2 && m_dc.bkOpaque;
     if (opaqueHatch) m_painter.fillPath(path, QBrush(m_dc.bkColor));
@@ -285,7 +295,7 @@ void Player::drawPolyline(const QPolygonF& points) {
     if (!transformUsable(t)) return;
     applyClip();
     m_painter.setTransform(t);
-    m_painter.setCompositionMode(ropMode());
+    applyRop();
     m_painter.setPen(strokePen(t, points.boundingRect()));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPolyline(points);
@@ -295,6 +305,7 @@ void Player::fillDeviceRect(const QRectF& deviceRect, const QColor& color) {
     applyClip();
     m_painter.setTransform(m_deviceToTarget);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setRenderHint(QPainter::Antialiasing, m_smooth);
     m_painter.fillRect(deviceRect, color);
 }
 
@@ -342,6 +353,7 @@ void Player::drawImage(const QRectF& logicalDest, const QImage& image, const QRe
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform,
                             m_dc.stretchMode == kHalftone || viewScale < 0.999);
     m_painter.setCompositionMode(mode);
+    m_painter.setRenderHint(QPainter::Antialiasing, m_smooth && mode < QPainter::RasterOp_SourceOrDestination);
     m_painter.setOpacity(alpha);
     m_painter.drawImage(dest, img, source);
     m_painter.setOpacity(1.0);

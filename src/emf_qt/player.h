@@ -83,6 +83,7 @@ private:
     QPen strokePen(const QTransform& toTarget, const QRectF& logicalBounds) const;
     bool ropSkips() const;
     QPainter::CompositionMode ropMode() const;
+    void applyRop(); // the ROP2 mix for pens and fills, unsmoothed for bitwise mixes
 
     QPainter& m_painter;
     emf::EmfHeader m_header;
@@ -96,6 +97,7 @@ private:
     std::vector<GdiObject> m_objects;
     bool m_clipDirty = true;
     bool m_raster = false; // bitwise raster operations available
+    bool m_smooth = false; // the caller asked for antialiased drawing
     std::size_t m_recordIndex = 0;
     std::size_t m_recordOffset = 0;
     std::uint32_t m_recordType = 0;

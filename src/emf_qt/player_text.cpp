@@ -179,12 +179,15 @@ void drawRun(Player& p, TextRun run) {
     else y0 = ascent;
 
     // Text stays upright whatever the mapping's y direction; the baseline follows the
-    // x axis and the escapement.
+    // x axis and the escapement. The escapement is counted in logical coordinates, so
+    // a mapping that mirrors them turns it the other way: under a y-up mapping 270
+    // degrees reads upward on the page.
     const QPointF origin = t.map(run.reference);
     const double baseline = std::atan2(t.m12(), t.m11()) * 180.0 / M_PI;
+    const double turn = t.determinant() < 0 ? f.escapement / 10.0 : -f.escapement / 10.0;
     QTransform m;
     m.translate(origin.x(), origin.y());
-    m.rotate(baseline - f.escapement / 10.0);
+    m.rotate(baseline + turn);
     m.scale(hscale, scale);
     if (!p.transformUsable(m)) return;
 

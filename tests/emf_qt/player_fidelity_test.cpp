@@ -232,6 +232,77 @@ std::vector<std::uint8_t> FontRecord(std::uint8_t charSet, const std::u16string&
     return font;
 }
 
+TEST(EmfPlayerFidelity, RasterOpLinesAreNotSmoothed) {
+    // A white pen in R2_XORPEN turns the white page black along a one-pixel line. A smoothed
+    // line would invert every pixel its edges touch in full (raster operations ignore
+    // coverage), making the line about twice as wide and crossings cancel into patterns.
+    App();
+    const auto bytes = Page()
+                           .record(20, {7})
+                           .record(38, {1, 0, 1, 0, 0xFFFFFF})
+                           .record(37, {1})
+                           .record(27, {10, 10})
+                           .record(54, {90, 70})
+                           .bytes();
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayMetafile(painter, bytes, QRectF(0, 0, 100, 100), PlayOptions{true});
+    painter.end();
+    int black = 0, grey = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c == qRgb(0, 0, 0)) ++black;
+            else if (c != qRgb(255, 255, 255)) ++grey;
+        }
+    EXPECT_GE(black, 80);
+    EXPECT_LE(black, 82);
+    EXPECT_EQ(grey, 0);
+}
+
+TEST(EmfPlayerFidelity, EscapementTurnsWithTheMappingsYDirection) {
+    // The escapement is counted in logical coordinates: under a mapping whose y axis points
+    // up, 270 degrees reads upward, as charts label their value axis. Text is "HHHH" in a
+    // 40-pixel font from (50, 50), so the run lies above or below that point.
+    struct Case {
+        bool yUp;
+        std::uint32_t escapement;
+        bool upward;
+    };
+    for (const Case c : {Case{false, 900, true}, Case{false, 2700, false}, Case{true, 2700, true},
+                         Case{true, 900, false}}) {
+        auto font = Bytes({1, static_cast<std::uint32_t>(-40), 0, c.escapement, c.escapement, 400});
+        font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+        for (char16_t ch : std::u16string(u"Arial")) font.insert(font.end(), {std::uint8_t(ch), 0});
+        font.resize(4 + 92, 0);
+        const std::uint32_t offString = 8 + 16 + 12 + 40, offDx = offString + 8;
+        auto text = Bytes({0, 0, 0, 0, 1, 0, 0, 50, 50, 4, offString, 0, 0, 0, 0, 0, offDx});
+        for (int i = 0; i < 4; ++i) text.insert(text.end(), {'H', 0});
+        for (auto b : Bytes({10, 10, 10, 10})) text.push_back(b);
+        EmfBytes page = Page();
+        if (c.yUp) page.record(17, {8}).record(9, {100, static_cast<std::uint32_t>(-100)}).record(10, {0, 100}).record(11, {100, 100});
+        PlayReport report;
+        const QImage image = Draw(page.raw(82, font).record(37, {1}).raw(84, text).bytes(), &report);
+        EXPECT_EQ(report.damaged, 0u) << FirstWarning(report);
+        int above = 0, below = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (y < 48) ++above;
+                    else if (y > 52) ++below;
+                }
+        const std::string where = std::string(c.yUp ? "y up, " : "y down, ") + std::to_string(c.escapement);
+        if (c.upward) {
+            EXPECT_GT(above, 50) << where;
+            EXPECT_EQ(below, 0) << where;
+        } else {
+            EXPECT_GT(below, 50) << where;
+            EXPECT_EQ(above, 0) << where;
+        }
+    }
+}
+
 // Text at (20, 20) with one advance, single-byte (type 83) or UTF-16 (type 84).
 std::vector<std::uint8_t> TextRecord(char16_t ch, bool wide) {
     const std::uint32_t offString = 8 + 16 + 12 + 40, offDx = offString + 4;
