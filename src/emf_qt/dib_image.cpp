@@ -27,6 +27,26 @@ emf::DibImage decode(const emf::Record& record, const DibRef& ref, std::string& 
 
 } // namespace
 
+DibRef ReadDibRefUsageFirst(emf::ByteReader& in) {
+    DibRef ref;
+    ref.usage = in.u32le();
+    ref.offBmi = in.u32le();
+    ref.cbBmi = in.u32le();
+    ref.offBits = in.u32le();
+    ref.cbBits = in.u32le();
+    return ref;
+}
+
+DibRef ReadDibRefUsageLast(emf::ByteReader& in) {
+    DibRef ref;
+    ref.offBmi = in.u32le();
+    ref.cbBmi = in.u32le();
+    ref.offBits = in.u32le();
+    ref.cbBits = in.u32le();
+    ref.usage = in.u32le();
+    return ref;
+}
+
 QImage RecordDib(const emf::Record& record, const DibRef& ref, bool keepAlpha, std::string& error) {
     emf::DibImage dib = decode(record, ref, error);
     if (!dib.ok() || !error.empty()) return {};

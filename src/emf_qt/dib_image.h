@@ -18,6 +18,12 @@ struct DibRef {
     std::uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0, usage = 0;
 };
 
+// The five bitmap fields as the blit and pattern-brush records store them:
+// usage first, then the header and bits offsets and sizes.
+DibRef ReadDibRefUsageFirst(emf::ByteReader& in);
+// ... and as the DIB-bits records store them: offsets and sizes, usage last.
+DibRef ReadDibRefUsageLast(emf::ByteReader& in);
+
 // The bitmap a record carries at the given offsets (counted from the record's
 // start). `keepAlpha`: 32-bit pixels keep their alpha byte (AlphaBlend); other
 // records draw them opaque. Null image and `error` set on failure.

@@ -44,31 +44,44 @@ QRectF sourceRect(const QImage& image, double x, double y, double w, double h) {
     return r;
 }
 
-void blit(Player& p, const Record& rec, ByteReader& in, bool stretch) {
+// The fields BitBlt, StretchBlt, AlphaBlend, TransparentBlt and MaskBlt share:
+// bounds, destination, one operation word (raster operation, blend function or
+// transparent colour), source origin, source transform and background colour,
+// and the source bitmap.
+struct BltHead {
+    QRectF dest;
+    std::uint32_t word = 0;
+    double xSrc = 0, ySrc = 0;
+    DibRef src;
+};
+
+BltHead readBltHead(ByteReader& in) {
+    BltHead h;
     in.skip(16); // bounds
     const double xDest = in.i32le(), yDest = in.i32le(), cxDest = in.i32le(), cyDest = in.i32le();
-    const std::uint32_t rop = in.u32le();
-    const double xSrc = in.i32le(), ySrc = in.i32le();
+    h.dest = QRectF(xDest, yDest, cxDest, cyDest);
+    h.word = in.u32le();
+    h.xSrc = in.i32le();
+    h.ySrc = in.i32le();
     in.skip(24); // source transform
     in.u32le();  // source background colour
-    DibRef ref;
-    ref.usage = in.u32le();
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
-    double cxSrc = cxDest, cySrc = cyDest;
+    h.src = ReadDibRefUsageFirst(in);
+    return h;
+}
+
+void blit(Player& p, const Record& rec, ByteReader& in, bool stretch) {
+    const BltHead h = readBltHead(in);
+    double cxSrc = h.dest.width(), cySrc = h.dest.height();
     if (stretch) {
         cxSrc = in.i32le();
         cySrc = in.i32le();
     }
     if (TooShort(p, in)) return;
-    const QRectF dest(xDest, yDest, cxDest, cyDest);
-    if (ref.cbBmi == 0) return patternBlit(p, dest, rop);
+    if (h.src.cbBmi == 0) return patternBlit(p, h.dest, h.word);
     std::string error;
-    const QImage image = RecordMonoDib(rec, ref, p.dc().textColor, p.dc().bkColor, error);
+    const QImage image = RecordMonoDib(rec, h.src, p.dc().textColor, p.dc().bkColor, error);
     if (image.isNull()) return p.damaged("bitmap: " + error);
-    p.drawImage(dest, image, sourceRect(image, xSrc, ySrc, cxSrc, cySrc), rop);
+    p.drawImage(h.dest, image, sourceRect(image, h.xSrc, h.ySrc, cxSrc, cySrc), h.word);
 }
 
 } // namespace
@@ -80,12 +93,7 @@ void StretchDiBits(Player& p, const Record& rec, ByteReader& in) {
     in.skip(16);
     const double xDest = in.i32le(), yDest = in.i32le(), xSrc = in.i32le(), ySrc = in.i32le(),
                  cxSrc = in.i32le(), cySrc = in.i32le();
-    DibRef ref;
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
-    ref.usage = in.u32le();
+    const DibRef ref = ReadDibRefUsageLast(in);
     const std::uint32_t rop = in.u32le();
     const double cxDest = in.i32le(), cyDest = in.i32le();
     if (TooShort(p, in)) return;
@@ -103,12 +111,7 @@ void SetDiBitsToDevice(Player& p, const Record& rec, ByteReader& in) {
     in.skip(16);
     const double xDest = in.i32le(), yDest = in.i32le(), xSrc = in.i32le(), ySrc = in.i32le(),
                  cxSrc = in.i32le(), cySrc = in.i32le();
-    DibRef ref;
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
-    ref.usage = in.u32le();
+    const DibRef ref = ReadDibRefUsageLast(in);
     in.u32le(); // first scan line
     in.u32le(); // scan lines
     if (TooShort(p, in)) return;
@@ -120,79 +123,43 @@ void SetDiBitsToDevice(Player& p, const Record& rec, ByteReader& in) {
 }
 
 void AlphaBlend(Player& p, const Record& rec, ByteReader& in) {
-    in.skip(16);
-    const double xDest = in.i32le(), yDest = in.i32le(), cxDest = in.i32le(), cyDest = in.i32le();
-    const std::uint32_t blend = in.u32le();
-    const double xSrc = in.i32le(), ySrc = in.i32le();
-    in.skip(24 + 4);
-    DibRef ref;
-    ref.usage = in.u32le();
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
+    const BltHead h = readBltHead(in);
     const double cxSrc = in.i32le(), cySrc = in.i32le();
     if (TooShort(p, in)) return;
-    const double constantAlpha = ((blend >> 16) & 0xFF) / 255.0;
-    const bool perPixel = (blend >> 24) & 0x01; // AC_SRC_ALPHA
+    const double constantAlpha = ((h.word >> 16) & 0xFF) / 255.0;
+    const bool perPixel = (h.word >> 24) & 0x01; // AC_SRC_ALPHA
     std::string error;
-    const QImage image = RecordDib(rec, ref, perPixel, error);
+    const QImage image = RecordDib(rec, h.src, perPixel, error);
     if (image.isNull()) return p.damaged("bitmap: " + error);
-    p.drawImage(QRectF(xDest, yDest, cxDest, cyDest), image, sourceRect(image, xSrc, ySrc, cxSrc, cySrc),
-                0x00CC0020, constantAlpha);
+    p.drawImage(h.dest, image, sourceRect(image, h.xSrc, h.ySrc, cxSrc, cySrc), 0x00CC0020, constantAlpha);
 }
 
 void TransparentBlt(Player& p, const Record& rec, ByteReader& in) {
-    in.skip(16);
-    const double xDest = in.i32le(), yDest = in.i32le(), cxDest = in.i32le(), cyDest = in.i32le();
-    const std::uint32_t transparent = in.u32le();
-    const double xSrc = in.i32le(), ySrc = in.i32le();
-    in.skip(24 + 4);
-    DibRef ref;
-    ref.usage = in.u32le();
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
+    const BltHead h = readBltHead(in);
     const double cxSrc = in.i32le(), cySrc = in.i32le();
     if (TooShort(p, in)) return;
     std::string error;
-    QImage image = RecordDib(rec, ref, false, error);
+    QImage image = RecordDib(rec, h.src, false, error);
     if (image.isNull()) return p.damaged("bitmap: " + error);
     image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = ColorRef(transparent).rgb() | 0xFF000000u;
+    const QRgb key = ColorRef(h.word).rgb() | 0xFF000000u;
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((line[x] | 0xFF000000u) == key) line[x] = 0;
     }
-    p.drawImage(QRectF(xDest, yDest, cxDest, cyDest), image, sourceRect(image, xSrc, ySrc, cxSrc, cySrc), 0x00CC0020);
+    p.drawImage(h.dest, image, sourceRect(image, h.xSrc, h.ySrc, cxSrc, cySrc), 0x00CC0020);
 }
 
 void MaskBlt(Player& p, const Record& rec, ByteReader& in) {
-    in.skip(16);
-    const double xDest = in.i32le(), yDest = in.i32le(), cxDest = in.i32le(), cyDest = in.i32le();
-    const std::uint32_t rop = in.u32le();
-    const double xSrc = in.i32le(), ySrc = in.i32le();
-    in.skip(24 + 4);
-    DibRef ref;
-    ref.usage = in.u32le();
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
+    const BltHead h = readBltHead(in);
     const double xMask = in.i32le(), yMask = in.i32le();
-    DibRef mask;
-    mask.usage = in.u32le();
-    mask.offBmi = in.u32le();
-    mask.cbBmi = in.u32le();
-    mask.offBits = in.u32le();
-    mask.cbBits = in.u32le();
+    const DibRef mask = ReadDibRefUsageFirst(in);
     if (TooShort(p, in)) return;
-    const QRectF dest(xDest, yDest, cxDest, cyDest);
-    if (ref.cbBmi == 0) return patternBlit(p, dest, rop & 0x00FFFFFF);
+    if (h.src.cbBmi == 0) return patternBlit(p, h.dest, h.word & 0x00FFFFFF);
+    const double xSrc = h.xSrc, ySrc = h.ySrc;
     std::string error;
-    QImage image = RecordDib(rec, ref, false, error);
+    QImage image = RecordDib(rec, h.src, false, error);
     if (image.isNull()) return p.damaged("bitmap: " + error);
     // Where the mask is 1 the source is drawn (the foreground operation); elsewhere
     // the destination stays, the usual use of the background operation.
@@ -212,7 +179,7 @@ void MaskBlt(Player& p, const Record& rec, ByteReader& in) {
             }
         }
     }
-    p.drawImage(dest, image, sourceRect(image, xSrc, ySrc, cxDest, cyDest), 0x00CC0020);
+    p.drawImage(h.dest, image, sourceRect(image, xSrc, ySrc, h.dest.width(), h.dest.height()), 0x00CC0020);
 }
 
 } // namespace vistel::emf_qt::handlers

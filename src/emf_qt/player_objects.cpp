@@ -48,12 +48,7 @@ void CreateBrushIndirect(Player& p, const Record&, ByteReader& in) {
 
 static void patternBrush(Player& p, const Record& rec, ByteReader& in, bool mono) {
     const std::uint32_t index = in.u32le();
-    DibRef ref;
-    ref.usage = in.u32le();
-    ref.offBmi = in.u32le();
-    ref.cbBmi = in.u32le();
-    ref.offBits = in.u32le();
-    ref.cbBits = in.u32le();
+    const DibRef ref = ReadDibRefUsageFirst(in);
     if (TooShort(p, in)) return;
     std::string error;
     BrushSpec brush;
