@@ -1,5 +1,9 @@
 #include "dib_image.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <algorithm>
 #include <cstring>
 
@@ -47,14 +51,33 @@ DibRef ReadDibRefUsageLast(emf::ByteReader& in) {
     return ref;
 }
 
+// A JPEG or PNG payload states its own size, which may be far beyond its bytes:
+// the size is checked against the same pixel cap as plain bitmaps before the
+// decoder allocates anything.
+static QImage DecodeEmbeddedImage(const std::vector<std::uint8_t>& encoded, std::string& error) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(encoded.data()),
+                                               static_cast<qsizetype>(encoded.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        error = "embedded JPEG/PNG bitmap does not decode";
+        return {};
+    }
+    if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > emf::kMaxDibPixels) {
+        error = "embedded JPEG/PNG bitmap too large";
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) error = "embedded JPEG/PNG bitmap does not decode";
+    return image;
+}
+
 QImage RecordDib(const emf::Record& record, const DibRef& ref, bool keepAlpha, std::string& error) {
     emf::DibImage dib = decode(record, ref, error);
     if (!dib.ok() || !error.empty()) return {};
-    if (!dib.encoded.empty()) {
-        QImage image = QImage::fromData(dib.encoded.data(), static_cast<int>(dib.encoded.size()));
-        if (image.isNull()) error = "embedded JPEG/PNG bitmap does not decode";
-        return image;
-    }
+    if (!dib.encoded.empty()) return DecodeEmbeddedImage(dib.encoded, error);
     // 32-bit alpha bytes count only for AlphaBlend, whose source pixels are already
     // multiplied by their alpha; run-length gaps (all zero) leave the destination alone.
     const bool premultiplied = dib.hasAlpha && keepAlpha;

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 
 #include <cmath>
@@ -201,6 +202,26 @@ void drawRun(Player& p, TextRun run) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (d.bkOpaque && !(run.options & kEtoOpaque)) painter.fillRect(QRectF(x0, y0 - ascent, width, ascent + descent), d.bkColor);
     painter.setPen(d.textColor);
+    // Large glyphs are filled as outlines: the painter's glyph cache would render
+    // each one into an image of its full size on the page, which a hostile font
+    // height or stretch turns into gigabytes.
+    constexpr double kMaxCachedGlyphPixels = 256.0;
+    if (em * std::max(1.0, stretch) > kMaxCachedGlyphPixels) {
+        QPainterPath outline;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            QPainterPath glyph = raw.pathForGlyph(glyphs[i]);
+            glyph.translate(QPointF(x0, y0) + positions[i]);
+            outline.addPath(glyph);
+        }
+        for (const auto& [pos, ch] : fallback) outline.addText(QPointF(x0, y0) + pos, font, ch);
+        const double thickness = raw.isValid() ? std::max(1.0, raw.lineThickness()) : 1.0;
+        if (f.underline) outline.addRect(QRectF(x0, y0 + raw.underlinePosition(), width, thickness));
+        if (f.strikeOut) outline.addRect(QRectF(x0, y0 - ascent / 3.0, width, thickness));
+        outline.setFillRule(Qt::WindingFill);
+        painter.fillPath(outline, d.textColor);
+        glyphs.clear();
+        fallback.clear();
+    }
     if (!glyphs.isEmpty()) {
         QGlyphRun glyphRun;
         glyphRun.setRawFont(raw);

@@ -10,7 +10,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -329,6 +333,35 @@ TEST(SymbolFonts, SymbolTextIsDrawnAsItsUnicodeCharacters) {
     EXPECT_EQ(draw(FontRecord(2, u"Symbol"), u'\uF061', true), alpha);
     EXPECT_NE(draw(FontRecord(0, u"Arial"), u'a', true), alpha);
     EXPECT_EQ(draw(FontRecord(2, u"Wingdings"), u'\u00FC', false), draw(FontRecord(0, face), u'\u2714', true));
+}
+
+} // namespace
+} // namespace vistel::emf_qt
+
+namespace vistel::emf_qt {
+namespace {
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A 379-byte page (found by fuzzing) whose font height and stretch make each
+// glyph tens of thousands of pixels big: drawn through the glyph cache it took
+// over 4 GB. Such glyphs are filled as outlines now.
+TEST(EmfPlayerLimits, HugeGlyphsDoNotAllocateTheirFullSize) {
+    App();
+    const auto bytes =
+        vistel::test::ReadBytes(std::string(VISTEL_SOURCE_DIR) + "/fuzz/emf_player/seeds/regression-huge-glyphs.emf");
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const long before = PeakResidentKiB();
+    {
+        QPainter painter(&image);
+        PlayMetafile(painter, std::span<const std::uint8_t>(bytes), QRectF(0, 0, 64, 64));
+    }
+    EXPECT_LT(PeakResidentKiB() - before, 512L * 1024);
 }
 
 } // namespace
