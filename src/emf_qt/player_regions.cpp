@@ -22,23 +22,33 @@ static bool readRegion(Player& p, ByteReader& in, std::uint32_t cbRgnData, QPain
     return true;
 }
 
+// Fills a region path in device space with the pen off, after `setUp` has chosen
+// the brush (and raster operation); the pen, brush, transform and raster
+// operation of the device context are as before afterwards.
+template <typename SetUp>
+static void fillInDeviceSpace(Player& p, const QPainterPath& path, SetUp setUp) {
+    DcState& d = p.dc();
+    const PenSpec savedPen = d.pen;
+    const BrushSpec savedBrush = d.brush;
+    const QTransform savedWorld = d.world;
+    const std::uint32_t savedRop = d.rop2;
+    setUp();
+    d.pen.style = 5;
+    d.world = p.pageTransform().inverted();
+    p.drawPath(path, true, false);
+    d.world = savedWorld;
+    d.pen = savedPen;
+    d.brush = savedBrush;
+    d.rop2 = savedRop;
+}
+
 void FillRgn(Player& p, const Record&, ByteReader& in) {
     in.skip(16);
     const std::uint32_t cbRgnData = in.u32le(), brushIndex = in.u32le();
     if (TooShort(p, in)) return;
     QPainterPath region;
     if (!readRegion(p, in, cbRgnData, region)) return;
-    const BrushSpec saved = p.dc().brush;
-    const PenSpec savedPen = p.dc().pen;
-    p.selectObject(brushIndex);
-    p.dc().pen.style = 5;
-    // Region rectangles are device units: draw them in device space.
-    const QTransform world = p.dc().world;
-    p.dc().world = p.pageTransform().inverted();
-    p.drawPath(region, true, false);
-    p.dc().world = world;
-    p.dc().brush = saved;
-    p.dc().pen = savedPen;
+    fillInDeviceSpace(p, region, [&] { p.selectObject(brushIndex); });
 }
 
 void PaintRgn(Player& p, const Record&, ByteReader& in) {
@@ -47,13 +57,7 @@ void PaintRgn(Player& p, const Record&, ByteReader& in) {
     if (TooShort(p, in)) return;
     QPainterPath region;
     if (!readRegion(p, in, cbRgnData, region)) return;
-    const PenSpec savedPen = p.dc().pen;
-    const QTransform world = p.dc().world;
-    p.dc().pen.style = 5;
-    p.dc().world = p.pageTransform().inverted();
-    p.drawPath(region, true, false);
-    p.dc().world = world;
-    p.dc().pen = savedPen;
+    fillInDeviceSpace(p, region, [] {});
 }
 
 void FrameRgn(Player& p, const Record&, ByteReader& in) {
@@ -64,20 +68,11 @@ void FrameRgn(Player& p, const Record&, ByteReader& in) {
     QPainterPath region;
     if (!readRegion(p, in, cbRgnData, region)) return;
     // The frame is the region less the region shrunk by the stroke size, filled
-    // with the brush (region units are device units).
-    const BrushSpec saved = p.dc().brush;
-    const PenSpec savedPen = p.dc().pen;
-    const QTransform world = p.dc().world;
-    p.selectObject(brushIndex);
-    p.dc().pen.style = 5;
-    p.dc().world = p.pageTransform().inverted();
+    // with the brush.
     QPainterPathStroker stroker;
     stroker.setWidth(2 * std::max(1.0, std::max(std::abs(width), std::abs(height))));
     stroker.setJoinStyle(Qt::MiterJoin);
-    p.drawPath(stroker.createStroke(region).intersected(region), true, false);
-    p.dc().world = world;
-    p.dc().brush = saved;
-    p.dc().pen = savedPen;
+    fillInDeviceSpace(p, stroker.createStroke(region).intersected(region), [&] { p.selectObject(brushIndex); });
 }
 
 void InvertRgn(Player& p, const Record&, ByteReader& in) {
@@ -86,19 +81,10 @@ void InvertRgn(Player& p, const Record&, ByteReader& in) {
     if (TooShort(p, in)) return;
     QPainterPath region;
     if (!readRegion(p, in, cbRgnData, region)) return;
-    const PenSpec savedPen = p.dc().pen;
-    const BrushSpec savedBrush = p.dc().brush;
-    const QTransform world = p.dc().world;
-    const std::uint32_t rop = p.dc().rop2;
-    p.dc().pen.style = 5;
-    p.dc().brush = SolidBrush(Qt::white);
-    p.dc().rop2 = 7; // white XOR destination inverts it
-    p.dc().world = p.pageTransform().inverted();
-    p.drawPath(region, true, false);
-    p.dc().world = world;
-    p.dc().pen = savedPen;
-    p.dc().brush = savedBrush;
-    p.dc().rop2 = rop;
+    fillInDeviceSpace(p, region, [&] {
+        p.dc().brush = SolidBrush(Qt::white);
+        p.dc().rop2 = 7; // white XOR destination inverts it
+    });
 }
 
 } // namespace vistel::emf_qt::handlers
