@@ -3,6 +3,7 @@
 // mode, micrometre device sizes, oversized pages and symbol fonts.
 #include "../emf/emf_bytes.h"
 #include "emf_qt/emf_player.h"
+#include "player_harness.h"
 #include "emf_qt/render.h"
 #include "emf_qt/symbol_fonts.h"
 
@@ -23,35 +24,13 @@ namespace vistel::emf_qt {
 namespace {
 
 using emf::test::EmfBytes;
-
-void App() {
-    static int argc = 1;
-    static char name[] = "emf_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv); // lives for the whole test program
-}
+using harness::App;
+using harness::Bytes;
+using harness::Draw;
 
 // A 10 × 10 mm frame on a device of 10 pixels per mm: one logical unit is one
 // device pixel and, drawn into 100 × 100 pixels, one target pixel.
 EmfBytes Page() { return EmfBytes{}.frame(0, 0, 1000, 1000).device(100, 100, 10, 10); }
-
-QImage Draw(const std::vector<std::uint8_t>& bytes, PlayReport* report = nullptr, int size = 100) {
-    App();
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const PlayReport r = PlayMetafile(painter, bytes, QRectF(0, 0, size, size), PlayOptions{false});
-    painter.end();
-    if (report) *report = r;
-    return image;
-}
-
-std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint32_t> words) {
-    std::vector<std::uint8_t> out;
-    for (auto w : words)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
-    return out;
-}
 
 std::string FirstWarning(const PlayReport& r) { return r.warnings.empty() ? std::string() : r.warnings[0]; }
 

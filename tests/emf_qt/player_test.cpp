@@ -1,6 +1,7 @@
 #include "../emf/emf_bytes.h"
 #include "emf/emf_header.h"
 #include "emf_qt/emf_player.h"
+#include "player_harness.h"
 #include "emf_qt/render.h"
 #include "support/files.h"
 
@@ -17,36 +18,13 @@ namespace vistel::emf_qt {
 namespace {
 
 using emf::test::EmfBytes;
-
-// Qt needs an application object for fonts; one for the whole test program.
-void App() {
-    static int argc = 1;
-    static char name[] = "emf_qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv); // lives for the whole test program
-}
+using harness::App;
+using harness::Bytes;
+using harness::Draw;
 
 // Pictures in these tests: a 100 × 100 mm frame on a device of 10 pixels per mm,
 // drawn into 100 × 100 target pixels, so 10 logical (device) units make one pixel.
 EmfBytes Page() { return EmfBytes{}.frame(0, 0, 10000, 10000).device(1000, 1000, 100, 100); }
-
-QImage Draw(const std::vector<std::uint8_t>& bytes, PlayReport* report = nullptr, int size = 100) {
-    App();
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const PlayReport r = PlayMetafile(painter, bytes, QRectF(0, 0, size, size), PlayOptions{false});
-    painter.end();
-    if (report) *report = r;
-    return image;
-}
-
-std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint32_t> words) {
-    std::vector<std::uint8_t> out;
-    for (auto w : words)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
-    return out;
-}
 
 int CountPixels(const QImage& image, const std::function<bool(QColor)>& test) {
     int n = 0;
